@@ -1,0 +1,205 @@
+// Reading the job: tokens, the count and the refusals.
+#include <cerrno>
+#include <cstring>
+
+#include "files/diagnostics.h"
+#include "files/job_files.h"
+
+namespace wordfilter {
+
+namespace {
+
+// The byte that ends the input, wherever it stands.
+constexpr unsigned char END_OF_INPUT = 0x1A;
+
+bool is_space(int byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// Cuts [next, end) just before its first 0x1A, if any, and then marks
+// the reader exhausted.
+void stop_at_end_byte(JobReader& reader) {
+    const auto size = static_cast<std::size_t>(reader.end - reader.next);
+    const void* found = std::memchr(reader.next, END_OF_INPUT, size);
+    if (found != nullptr) {
+        reader.end = static_cast<const unsigned char*>(found);
+        reader.exhausted = true;
+    }
+}
+
+// Reads the next chunk of the file. Returns false when no byte came.
+bool refill(JobReader& reader) {
+    if (reader.exhausted || reader.file == nullptr) {
+        reader.exhausted = true;
+        return false;
+    }
+    errno = 0;
+    const std::size_t got = std::fread(reader.buffer, 1, sizeof reader.buffer, reader.file);
+    if (got < sizeof reader.buffer) {
+        reader.exhausted = true;
+        if (std::ferror(reader.file)) {
+            reader.error = errno != 0 ? errno : EIO;
+        }
+    }
+    reader.next = reader.buffer;
+    reader.end = reader.buffer + got;
+    stop_at_end_byte(reader);
+    return reader.next != reader.end;
+}
+
+// Returns the next byte without taking it, or -1 at the end of the job.
+int peek(JobReader& reader) {
+    if (reader.next == reader.end && !refill(reader)) {
+        return -1;
+    }
+    return *reader.next;
+}
+
+// Passes over whitespace. Returns the byte after it, or -1 at the end.
+int skip_space(JobReader& reader) {
+    int byte = peek(reader);
+    while (is_space(byte)) {
+        ++reader.next;
+        byte = peek(reader);
+    }
+    return byte;
+}
+
+enum class Item { found, missing, too_large };
+
+// Reads the next token into text, a buffer of capacity bytes. The token
+// must fit with its NUL; a longer one is refused, and text is then left
+// with its first bytes. A missing token leaves text as it was.
+Item read_token(JobReader& reader, char* text, std::size_t capacity) {
+    int byte = skip_space(reader);
+    if (byte == -1) {
+        return Item::missing;
+    }
+    std::size_t length = 0;
+    while (byte != -1 && !is_space(byte)) {
+        if (length == capacity - 1) {
+            return Item::too_large;
+        }
+        text[length++] = static_cast<char>(byte);
+        ++reader.next;
+        byte = peek(reader);
+    }
+    text[length] = '\0';
+    return Item::found;
+}
+
+// Reads the count: an optional sign and the digits right after it. A
+// sign without digits is used up. Counts above MAX_WORDS are refused,
+// however many digits they have; the magnitude saturates meanwhile.
+Item read_count(JobReader& reader, std::int32_t* count) {
+    int byte = skip_space(reader);
+    bool negative = false;
+    if (byte == '+' || byte == '-') {
+        negative = byte == '-';
+        ++reader.next;
+        byte = peek(reader);
+    }
+    if (byte < '0' || byte > '9') {
+        return Item::missing;
+    }
+    constexpr std::int32_t SATURATED = 1000000000;
+    std::int32_t value = 0;
+    while (byte >= '0' && byte <= '9') {
+        value = value < SATURATED / 10 ? value * 10 + (byte - '0') : SATURATED;
+        ++reader.next;
+        byte = peek(reader);
+    }
+    if (negative) {
+        *count = -value;
+        return Item::found;
+    }
+    if (value > MAX_WORDS) {
+        return Item::too_large;
+    }
+    *count = value;
+    return Item::found;
+}
+
+LoadResult result(LoadStatus status, int error = 0, std::int32_t word = 0) {
+    return LoadResult{status, error, word};
+}
+
+// The failure that ends a job: a read error outranks what it cut short.
+LoadResult refuse(const JobReader& reader, LoadStatus status, std::int32_t word = 0) {
+    if (reader.error != 0) {
+        return result(LoadStatus::read_failed, reader.error);
+    }
+    return result(status, 0, word);
+}
+
+}  // namespace
+
+void open_memory_job(JobReader& reader, const unsigned char* data, std::size_t size) {
+    reader.file = nullptr;
+    reader.next = data;
+    reader.end = data + size;
+    reader.exhausted = true;
+    reader.error = 0;
+    stop_at_end_byte(reader);
+}
+
+LoadResult read_job(FilterState& state, JobReader& reader) {
+    if (read_token(reader, state.pattern, PATTERN_SIZE) == Item::too_large) {
+        return refuse(reader, LoadStatus::pattern_too_long);
+    }
+    if (read_count(reader, &state.word_count) == Item::too_large) {
+        return refuse(reader, LoadStatus::count_too_large);
+    }
+    state.pattern_end = static_cast<std::int32_t>(std::strlen(state.pattern)) - 1;
+    for (std::int32_t i = 0; i < state.word_count; ++i) {
+        if (read_token(reader, state.words[i], WORD_SLOT_SIZE) == Item::too_large) {
+            return refuse(reader, LoadStatus::word_too_long, i + 1);
+        }
+    }
+    if (reader.error != 0) {
+        return result(LoadStatus::read_failed, reader.error);
+    }
+    return result(LoadStatus::ok);
+}
+
+LoadResult load_input(FilterState& state) {
+    static JobReader reader;
+    reader.file = std::fopen(INPUT_FILE_NAME, "rb");
+    if (reader.file == nullptr) {
+        return result(LoadStatus::open_failed, errno);
+    }
+    // The reader has its own buffer; the stream needs none.
+    (void)std::setvbuf(reader.file, nullptr, _IONBF, 0);
+    reader.next = reader.end = reader.buffer;
+    reader.exhausted = false;
+    reader.error = 0;
+    const LoadResult loaded = read_job(state, reader);
+    // A stream only read from has nothing to lose on close.
+    (void)std::fclose(reader.file);
+    reader.file = nullptr;
+    return loaded;
+}
+
+void report_load_error(const LoadResult& result) {
+    char number[DECIMAL_SIZE];
+    switch (result.status) {
+    case LoadStatus::ok:
+        break;
+    case LoadStatus::open_failed:
+    case LoadStatus::read_failed:
+        print_error(INPUT_FILE_NAME, std::strerror(result.error));
+        break;
+    case LoadStatus::pattern_too_long:
+        print_error(INPUT_FILE_NAME, "pattern is longer than 31 bytes");
+        break;
+    case LoadStatus::word_too_long:
+        format_decimal(result.word, number);
+        print_error(INPUT_FILE_NAME, "word ", number, " is longer than 29 bytes");
+        break;
+    case LoadStatus::count_too_large:
+        print_error(INPUT_FILE_NAME, "count is above the limit of 100 words");
+        break;
+    }
+}
+
+}  // namespace wordfilter

@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Runs the built wordfilter on a table of jobs, each in a fresh folder,
+and compares the exact bytes of Output.txt, standard output and the exit
+status.
+
+usage: run_cases.py PROGRAM [--launcher CMD] [--windows]
+
+--launcher runs PROGRAM through another program (such as an emulator);
+--windows leaves out the cases that only make sense on POSIX systems.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+MESSAGE = bytes.fromhex(
+    "B0E1B0FAB0AAC0BA 204F75747075742E74787420 BFA120"
+    "C3E2B7C2B5C7BEFABDC0B4CFB4D9 2E 0D0A".replace(" ", ""))
+
+OLD_OUTPUT = b"old report\r\nthat must stay\r\n"
+UNCHANGED = object()  # Output.txt must hold exactly what it held before
+ABSENT = object()     # Output.txt must not exist afterwards
+
+
+def crlf(*lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+# Each case: name, Input.txt (bytes, None for missing, "dir" for a folder),
+# Output.txt before the run (None, bytes, "dir" or "devfull"), how standard
+# output is connected ("pipe", "closed", "devfull", "broken"), then the
+# expected Output.txt, standard output, exit status, and a pattern that
+# standard error must match in full ("" for silence).
+CASES = [
+    dict(name="example job", input=b"a*c\r\n3\r\nabc\r\nxyz\r\nac\r\n",
+         output=crlf(b"2", b"abc", b"ac"), stdout=crlf(b"2", b"abc", b"ac") + MESSAGE,
+         status=0),
+    dict(name="one line, LF only", input=b"a*c 3 abc xyz ac\n",
+         output=crlf(b"2", b"abc", b"ac"), stdout=crlf(b"2", b"abc", b"ac") + MESSAGE,
+         status=0),
+    dict(name="empty result", input=b"z*\n2\nabc\nxyz\n",
+         output=crlf(b"0"), stdout=crlf(b"0") + MESSAGE, status=0),
+    dict(name="count of zero", input=b"*\n0\nabc\n",
+         output=crlf(b"0"), stdout=crlf(b"0") + MESSAGE, status=0),
+    dict(name="negative count", input=b"*\n-5\nabc\n",
+         output=crlf(b"0"), stdout=crlf(b"0") + MESSAGE, status=0),
+    dict(name="accepted empty word", input=b"*\n3\nab\n",
+         output=crlf(b"3", b"ab", b"", b""), stdout=crlf(b"3", b"ab", b"", b"") + MESSAGE,
+         status=0),
+    dict(name="duplicates kept", input=b"?b\n3\nab\nab\ncb\n",
+         output=crlf(b"3", b"ab", b"ab", b"cb"), stdout=crlf(b"3", b"ab", b"ab", b"cb") + MESSAGE,
+         status=0),
+    dict(name="fall-back and shared bytes", input=b"*ab*\n3\naab\nxab\nabab\n",
+         output=crlf(b"2", b"xab", b"abab"), stdout=crlf(b"2", b"xab", b"abab") + MESSAGE,
+         status=0),
+    dict(name="CP949 words", input=b"\xb0\xa1*\n2\n\xb0\xa1\xb3\xaa \xb3\xaa\n",
+         output=crlf(b"1", b"\xb0\xa1\xb3\xaa"), stdout=crlf(b"1", b"\xb0\xa1\xb3\xaa") + MESSAGE,
+         status=0),
+    dict(name="0x1A ends the input", input=b"*\n3\nab\x1acd ef\n",
+         output=crlf(b"3", b"ab", b"", b""), stdout=crlf(b"3", b"ab", b"", b"") + MESSAGE,
+         status=0),
+    dict(name="empty Input.txt", input=b"",
+         output=crlf(b"0"), stdout=crlf(b"0") + MESSAGE, status=0),
+    dict(name="second run over a longer Output.txt", input=b"a*\n1\nab\n",
+         before=b"9\r\n" + b"longer old line\r\n" * 9,
+         output=crlf(b"1", b"ab"), stdout=crlf(b"1", b"ab") + MESSAGE, status=0),
+    dict(name="arguments are ignored", input=b"a*\n1\nab\n", args=["-x", "Other.txt"],
+         output=crlf(b"1", b"ab"), stdout=crlf(b"1", b"ab") + MESSAGE, status=0),
+    dict(name="missing Input.txt", input=None, before=OLD_OUTPUT,
+         output=UNCHANGED, stdout=b"", status=1,
+         stderr=r"wordfilter: Input\.txt: No such file or directory"),
+    dict(name="Input.txt is a folder", input="dir", posix_only=True,
+         output=ABSENT, stdout=b"", status=1,
+         stderr=r"wordfilter: Input\.txt: Is a directory"),
+    dict(name="pattern too long keeps the old Output.txt", input=b"*" * 32 + b"\n0\n",
+         before=OLD_OUTPUT, output=UNCHANGED, stdout=b"", status=1,
+         stderr=r"wordfilter: Input\.txt: pattern is longer than 31 bytes"),
+    dict(name="word too long", input=b"*\n2\nab\n" + b"w" * 30 + b"\n",
+         before=OLD_OUTPUT, output=UNCHANGED, stdout=b"", status=1,
+         stderr=r"wordfilter: Input\.txt: word 2 is longer than 29 bytes"),
+    dict(name="count too large", input=b"*\n101\n",
+         output=ABSENT, stdout=b"", status=1,
+         stderr=r"wordfilter: Input\.txt: count is above the limit of 100 words"),
+    dict(name="Output.txt is a folder", input=b"a*c\n3\nabc\nxyz\nac\n", before="dir",
+         output=UNCHANGED, stdout=crlf(b"2", b"abc", b"ac"), status=255,
+         stderr=r"wordfilter: Output\.txt: .+"),
+    dict(name="Output.txt on a full disk", input=b"a*c\n3\nabc\nxyz\nac\n", before="devfull",
+         posix_only=True, output=UNCHANGED, stdout=crlf(b"2", b"abc", b"ac"), status=255,
+         stderr=r"wordfilter: Output\.txt: No space left on device"),
+    dict(name="standard output closed", input=b"a*c\n3\nabc\nxyz\nac\n", connect="closed",
+         posix_only=True, output=crlf(b"2", b"abc", b"ac"), stdout=None, status=0),
+    dict(name="standard output full", input=b"a*c\n3\nabc\nxyz\nac\n", connect="devfull",
+         posix_only=True, output=crlf(b"2", b"abc", b"ac"), stdout=None, status=0),
+    dict(name="standard output a broken pipe", input=b"a*c\n3\nabc\nxyz\nac\n",
+         connect="broken", posix_only=True, output=crlf(b"2", b"abc", b"ac"), stdout=None,
+         status=0),
+]
+
+
+def prepare(folder, case):
+    job = case["input"]
+    if job == "dir":
+        os.mkdir(os.path.join(folder, "Input.txt"))
+    elif job is not None:
+        with open(os.path.join(folder, "Input.txt"), "wb") as f:
+            f.write(job)
+    before = case.get("before")
+    out = os.path.join(folder, "Output.txt")
+    if before == "dir":
+        os.mkdir(out)
+    elif before == "devfull":
+        os.symlink("/dev/full", out)
+    elif before is not None:
+        with open(out, "wb") as f:
+            f.write(before)
+
+
+def snapshot(folder):
+    out = os.path.join(folder, "Output.txt")
+    if os.path.islink(out):
+        return ("link", os.readlink(out))
+    if os.path.isdir(out):
+        return ("dir", sorted(os.listdir(out)))
+    if os.path.exists(out):
+        with open(out, "rb") as f:
+            return ("file", f.read())
+    return None
+
+
+def run(command, folder, case):
+    connect = case.get("connect", "pipe")
+    kwargs = dict(cwd=folder, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
+    if connect == "pipe":
+        proc = subprocess.run(command, stdout=subprocess.PIPE, **kwargs)
+        return proc.returncode, proc.stdout, proc.stderr
+    if connect == "closed":
+        proc = subprocess.run(command, preexec_fn=lambda: os.close(1), **kwargs)
+    elif connect == "devfull":
+        with open("/dev/full", "wb") as full:
+            proc = subprocess.run(command, stdout=full, **kwargs)
+    else:  # a pipe whose reader is gone before the program writes
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            proc = subprocess.run(command, stdout=writer, **kwargs)
+        finally:
+            os.close(writer)
+    return proc.returncode, None, proc.stderr
+
+
+def check(command, case):
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="wordfilter-e2e-") as folder:
+        prepare(folder, case)
+        before = snapshot(folder)
+        status, stdout, stderr = run(command + case.get("args", []), folder, case)
+        after = snapshot(folder)
+    if status != case["status"]:
+        failures.append(f"exit status {status}, expected {case['status']}")
+    if case["stdout"] is not None and stdout != case["stdout"]:
+        failures.append(f"standard output {stdout!r}, expected {case['stdout']!r}")
+    if stdout is not None and b"\r\r\n" in stdout:
+        failures.append("standard output holds 0D 0D 0A")
+    expected = case["output"]
+    if expected is UNCHANGED:
+        if after != before:
+            failures.append(f"Output.txt changed: {before!r} became {after!r}")
+    elif expected is ABSENT:
+        if after is not None:
+            failures.append(f"Output.txt exists: {after!r}")
+    elif after != ("file", expected):
+        failures.append(f"Output.txt {after!r}, expected {expected!r}")
+    text = stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+    pattern = case.get("stderr", "")
+    wanted = pattern + r"\n" if pattern else ""
+    if not re.fullmatch(wanted, text):
+        failures.append(f"standard error {text!r}, expected a match of {wanted!r}")
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("program")
+    parser.add_argument("--launcher", default=None)
+    parser.add_argument("--windows", action="store_true")
+    options = parser.parse_args()
+    command = ([options.launcher] if options.launcher else []) + [os.path.abspath(options.program)]
+    passed = failed = skipped = 0
+    for case in CASES:
+        if options.windows and case.get("posix_only"):
+            skipped += 1
+            continue
+        failures = check(command, case)
+        if failures:
+            failed += 1
+            print(f"FAIL {case['name']}")
+            for failure in failures:
+                print(f"     {failure}")
+        else:
+            passed += 1
+            print(f"ok   {case['name']}")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

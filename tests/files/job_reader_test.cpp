@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/job_files.h"
+
+namespace wordfilter {
+namespace {
+
+struct ReadCase {
+    const char* name;
+    std::string input;
+    LoadStatus status;
+    std::string pattern;
+    std::int32_t count;
+    std::vector<std::string> words;  // the stored texts of the slots read
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadCase& c) {
+    return out << c.name;
+}
+
+const std::string kLongRun(200000, ' ');
+
+const ReadCase kCases[] = {
+    {"one item a line", "a*c\n3\nabc\nxyz\nac\n", LoadStatus::ok, "a*c", 3, {"abc", "xyz", "ac"}},
+    {"all on one line", "a*c 3 abc xyz ac", LoadStatus::ok, "a*c", 3, {"abc", "xyz", "ac"}},
+    {"CR LF line ends", "a*c\r\n3\r\nabc xyz ac\r\n", LoadStatus::ok, "a*c", 3, {"abc", "xyz", "ac"}},
+    {"tabs and form feeds", "\t\va*c\f3\rabc\t\txyz\vac", LoadStatus::ok, "a*c", 3, {"abc", "xyz", "ac"}},
+    {"count runs into a word", "p 3abc d e", LoadStatus::ok, "p", 3, {"abc", "d", "e"}},
+    {"decimal point count", "p 3.5 x y", LoadStatus::ok, "p", 3, {".5", "x", "y"}},
+    {"hex count", "p 0x10 a", LoadStatus::ok, "p", 0, {}},
+    {"plus sign", "p +2 a b", LoadStatus::ok, "p", 2, {"a", "b"}},
+    {"lone sign", "p - 2 a b", LoadStatus::ok, "p", 0, {}},
+    {"sign then space", "p + 2 a b", LoadStatus::ok, "p", 0, {}},
+    {"count not a number", "p x a b", LoadStatus::ok, "p", 0, {}},
+    {"negative count", "p -3 a b c", LoadStatus::ok, "p", -3, {}},
+    {"huge negative count", "p -99999999999999999999 a", LoadStatus::ok, "p", -1000000000, {}},
+    {"leading zeros", "p 0000000000000000000000000000002 a b", LoadStatus::ok, "p", 2, {"a", "b"}},
+    {"count of 100", "p 100", LoadStatus::ok, "p", 100, {}},
+    {"extra tokens ignored", "p 1 a b c", LoadStatus::ok, "p", 1, {"a"}},
+    {"too few words", "p 3 a", LoadStatus::ok, "p", 3, {"a", "", ""}},
+    {"no token at all", "", LoadStatus::ok, "", 0, {}},
+    {"whitespace only", " \r\n\t ", LoadStatus::ok, "", 0, {}},
+    {"pattern only", "a*", LoadStatus::ok, "a*", 0, {}},
+    {"0x1A after the count", "p 2\x1A a b", LoadStatus::ok, "p", 2, {"", ""}},
+    {"0x1A inside a word", "p 3 ab\x1A" "cd ef", LoadStatus::ok, "p", 3, {"ab", "", ""}},
+    {"0x1A in the count", "p 1\x1A" "2 a", LoadStatus::ok, "p", 1, {""}},
+    {"0x1A first", "\x1Ap 1 a", LoadStatus::ok, "", 0, {}},
+    {"NUL inside a word", std::string("p 2 ab\0cd ef", 12), LoadStatus::ok, "p", 2, {"ab", "ef"}},
+    {"NUL inside the pattern", std::string("a\0b 1 x", 7), LoadStatus::ok, "a", 1, {"x"}},
+    {"high bytes and a byte-order mark", "\xEF\xBB\xBF*\n1\n\xB0\xA1\xB3\xAA", LoadStatus::ok,
+     "\xEF\xBB\xBF*", 1, {"\xB0\xA1\xB3\xAA"}},
+    {"long whitespace run", "p" + kLongRun + "2" + kLongRun + "a" + kLongRun + "b", LoadStatus::ok, "p",
+     2, {"a", "b"}},
+    {"pattern of 31 bytes", std::string(31, '*') + " 0", LoadStatus::ok, std::string(31, '*'), 0, {}},
+    {"word of 29 bytes", "* 1 " + std::string(29, 'w'), LoadStatus::ok, "*", 1, {std::string(29, 'w')}},
+    {"pattern of 32 bytes", std::string(32, '*') + " 0", LoadStatus::pattern_too_long, "", 0, {}},
+    {"word of 30 bytes", "* 2 a " + std::string(30, 'w'), LoadStatus::word_too_long, "", 0, {}},
+    {"word of 30 bytes with a NUL", "* 1 " + std::string("ab\0", 3) + std::string(27, 'w'),
+     LoadStatus::word_too_long, "", 0, {}},
+    {"count of 101", "p 101", LoadStatus::count_too_large, "", 0, {}},
+    {"count of many digits", "p 99999999999999999999999", LoadStatus::count_too_large, "", 0, {}},
+};
+
+class ReadJob : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadJob, FillsTheStateFromTheBytes) {
+    const ReadCase& c = GetParam();
+    FilterState state{};
+    static JobReader reader;
+    open_memory_job(reader, reinterpret_cast<const unsigned char*>(c.input.data()), c.input.size());
+    const LoadResult result = read_job(state, reader);
+    ASSERT_EQ(result.status, c.status) << c;
+    if (c.status != LoadStatus::ok) {
+        return;
+    }
+    EXPECT_EQ(std::string(state.pattern), c.pattern) << c;
+    EXPECT_EQ(state.pattern_end, static_cast<std::int32_t>(c.pattern.size()) - 1) << c;
+    EXPECT_EQ(state.word_count, c.count) << c;
+    for (std::size_t i = 0; i < c.words.size(); ++i) {
+        EXPECT_EQ(std::string(state.words[i]), c.words[i]) << c << ", word " << i;
+    }
+    EXPECT_EQ(state.words[c.words.size()][0], '\0') << c << ": a slot past the words read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ReadJob, ::testing::ValuesIn(kCases));
+
+TEST(ReadJob, NamesTheWordThatIsTooLong) {
+    const std::string input = "* 3 a bb " + std::string(40, 'c');
+    FilterState state{};
+    static JobReader reader;
+    open_memory_job(reader, reinterpret_cast<const unsigned char*>(input.data()), input.size());
+    const LoadResult result = read_job(state, reader);
+    EXPECT_EQ(result.status, LoadStatus::word_too_long);
+    EXPECT_EQ(result.word, 3);
+}
+
+}  // namespace
+}  // namespace wordfilter

@@ -1,0 +1,119 @@
+#include "matching/wildcard_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_state.h"
+
+namespace wordfilter {
+namespace {
+
+struct MatchCase {
+    const char* pattern;
+    std::string word;
+    bool accepted;
+};
+
+std::ostream& operator<<(std::ostream& out, const MatchCase& c) {
+    return out << "pattern '" << c.pattern << "' word '" << c.word << "' expect "
+               << (c.accepted ? "accept" : "reject");
+}
+
+// Runs the whole decision as a job does: split once, then both passes.
+bool accepts(const char* pattern, const std::string& word) {
+    FilterState state;
+    load_job(state, pattern, {word});
+    test_words(state);
+    return state.match_count == 1;
+}
+
+class MatcherTable : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(MatcherTable, DecidesLikeTheTwoPassProcedure) {
+    const MatchCase& c = GetParam();
+    EXPECT_EQ(accepts(c.pattern, c.word), c.accepted) << c;
+}
+
+const MatchCase kCases[] = {
+    {"a*c", "abc", true}, {"a*c", "ac", true}, {"a*c", "abbc", true},
+    {"a*c", "cab", false}, {"a*c", "a", false}, {"a*c", "xyz", false},
+    // The passes may share bytes.
+    {"ab*ba", "aba", true}, {"ab*ba", "abba", true}, {"ab*ba", "abxba", true},
+    {"ab*ba", "ab", false}, {"ab*ba", "ba", false},
+    {"a*a", "a", true}, {"a*a", "aa", true}, {"a*a", "aba", true},
+    {"a*a", "b", false}, {"a*a", "ab", false},
+    // The fall-back resumes one past the failed byte.
+    {"*ab*", "ab", true}, {"*ab*", "xab", true}, {"*ab*", "abab", true},
+    {"*ab*", "aab", false}, {"*ab*", "aabb", false}, {"*ab*", "b", false},
+    {"*abc*", "abcx", true}, {"*abc*", "xabcab", true},
+    {"*abc*", "ababc", false}, {"*abc*", "aabc", false}, {"*abc*", "ab", false},
+    {"a*b*c", "abc", true}, {"a*b*c", "aXbYc", true}, {"a*b*c", "acbc", true},
+    {"a*b*c", "abcc", true}, {"a*b*c", "aabbcc", true},
+    {"a*b*c", "ac", false}, {"a*b*c", "acb", false},
+    {"*x?z", "xyz", true}, {"*x?z", "axyz", true},
+    {"*x?z", "xz", false}, {"*x?z", "xyyz", false},
+    {"h*llo", "hello", true}, {"h*llo", "hallo", true}, {"h*llo", "hllo", true},
+    {"h*llo", "hellol", false},
+    {"*???", "abc", true}, {"*???", "ab", false}, {"*???", "a", false}, {"*???", "", false},
+    {"?*", "a", true}, {"?*", "abc", true}, {"?*", "", false},
+    {"*?", "a", true}, {"*?", "abc", true}, {"*?", "", false},
+    {"*", "", true}, {"*", "anything", true}, {"**", "", true}, {"**", "x", true},
+    // A literal after '*?' is searched for.
+    {"*?b*", "aab", true}, {"*?b*", "b", false},
+    // Case and bytes.
+    {"A*", "abc", false}, {"a*", "Abc", false},
+    {"\xB0\xA1*", "\xB0\xA1\xB3\xAA", true}, {"??", "\xB0\xA1", true}, {"?", "\xB0\xA1", false},
+    {"*\xB3\xAA", "\xB0\xA1\xB3\xAA", true}, {"*\xB3", "\xB0\xA1\xB3\xAA", false},
+    // No '*': anchored at both ends.
+    {"a?c", "abc", true}, {"a?c", "axc", true}, {"a?c", "ac", false}, {"a?c", "abcc", false},
+    {"a?c", "xbc", false}, {"abc", "abc", true}, {"abc", "abcd", false}, {"abc", "ab", false},
+    {"", "", true}, {"", "a", false}, {"?", "", false},
+    // A suffix longer than the word.
+    {"*abcdef", "def", false}, {"x*abcdef", "xabcdef", true},
+    // Words of the full 29 bytes.
+    {"*z", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaz", true}, {"a*", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaz", true},
+    {"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+    {"?????????????????????????????", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true},
+    {"??????????????????????????????", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(PartTable, MatcherTable, ::testing::ValuesIn(kCases));
+
+TEST(SplitPattern, MovesTheTailAfterTheLastStarReversed) {
+    struct Row {
+        const char* pattern;
+        const char* prefix;
+        const char* suffix;
+        std::int32_t pattern_end;
+    };
+    const Row rows[] = {
+        {"a*b?c", "a*", "c?b", 1},
+        {"ab*", "ab*", "", 2},
+        {"*", "*", "", 0},
+        {"a*b*cd", "a*b*", "dc", 3},
+        {"abc", "abc", "", 2},  // no '*': left whole
+        {"", "", "", -1},
+    };
+    for (const Row& row : rows) {
+        FilterState state;
+        load_job(state, row.pattern, {});
+        split_pattern(state);
+        EXPECT_STREQ(state.pattern, row.prefix) << row.pattern;
+        EXPECT_STREQ(state.suffix, row.suffix) << row.pattern;
+        EXPECT_EQ(state.pattern_end, row.pattern_end) << row.pattern;
+    }
+}
+
+TEST(SplitPattern, KeepsAThirtyOneByteTailWithinTheSuffix) {
+    FilterState state;
+    const std::string tail(30, 'x');
+    load_job(state, "*" + tail, {});
+    split_pattern(state);
+    EXPECT_STREQ(state.pattern, "*");
+    EXPECT_EQ(std::string(state.suffix), tail);
+    EXPECT_EQ(state.suffix_pos, 30);
+}
+
+}  // namespace
+}  // namespace wordfilter
