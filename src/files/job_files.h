@@ -40,8 +40,8 @@ enum class LoadStatus {
 
 struct LoadResult {
     LoadStatus status;
-    int error;           // errno of a failed open or read, else 0
-    std::int32_t word;   // the word that was too long, counted from 1
+    int error;          // errno of a failed open or read, else 0
+    std::int32_t word;  // the word that was too long, counted from 1
 };
 
 // JobReader pulls the bytes of a job either from a file, through a fixed
