@@ -19,7 +19,21 @@ namespace {
 // written in one go and its buffer is never allocated.
 char stdout_buffer[4096];
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Puts standard output in binary mode: every line already ends in CR LF,
+// and text mode would put a second CR before each LF. A process started
+// without a standard output has no descriptor for it (-2), and then
+// nothing is written there anyway.
+void use_binary_standard_output() {
+    const int fd = _fileno(stdout);
+    if (fd < 0) {
+        return;
+    }
+    // _setmode fails only for a closed descriptor or an unknown mode; on a
+    // closed one, no byte reaches anything, so there is nothing to mend.
+    (void)_setmode(fd, _O_BINARY);
+}
+#else
 // Opens /dev/null on each of descriptors 0 to 2 that is closed.
 void open_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -40,12 +54,15 @@ void open_standard_descriptors() {
 
 void prepare_process() {
 #ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
+    use_binary_standard_output();
 #else
     open_standard_descriptors();
-    std::signal(SIGPIPE, SIG_IGN);
+    // Ignoring a valid signal cannot fail.
+    (void)std::signal(SIGPIPE, SIG_IGN);
 #endif
-    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+    // On failure standard output keeps the buffer it has, which only
+    // costs more writes.
+    (void)std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
 }
 
 }  // namespace wordfilter

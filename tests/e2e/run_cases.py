@@ -6,7 +6,8 @@ status.
 usage: run_cases.py PROGRAM [--launcher CMD] [--windows]
 
 --launcher runs PROGRAM through another program (such as an emulator);
---windows leaves out the cases that only make sense on POSIX systems.
+--windows leaves out the cases that only make sense on POSIX systems and
+expects the Windows wording of error messages where it differs.
 """
 import argparse
 import os
@@ -32,7 +33,11 @@ def crlf(*lines):
 # Output.txt before the run (None, bytes, "dir" or "devfull"), how standard
 # output is connected ("pipe", "closed", "devfull", "broken"), then the
 # expected Output.txt, standard output, exit status, and a pattern that
-# standard error must match in full ("" for silence).
+# standard error must match in full ("" for silence); "stderr_windows"
+# replaces that pattern for the Windows program. The standard output cases
+# also hold on Windows: a process started without a standard output, or
+# writing into a pipe whose reader has gone, gets failed writes there too
+# (and no signal), and "Output.txt" must still be written whole.
 CASES = [
     dict(name="example job", input=b"a*c\r\n3\r\nabc\r\nxyz\r\nac\r\n",
          output=crlf(b"2", b"abc", b"ac"), stdout=crlf(b"2", b"abc", b"ac") + MESSAGE,
@@ -71,9 +76,10 @@ CASES = [
     dict(name="missing Input.txt", input=None, before=OLD_OUTPUT,
          output=UNCHANGED, stdout=b"", status=1,
          stderr=r"wordfilter: Input\.txt: No such file or directory"),
-    dict(name="Input.txt is a folder", input="dir", posix_only=True,
+    dict(name="Input.txt is a folder", input="dir",
          output=ABSENT, stdout=b"", status=1,
-         stderr=r"wordfilter: Input\.txt: Is a directory"),
+         stderr=r"wordfilter: Input\.txt: Is a directory",
+         stderr_windows=r"wordfilter: Input\.txt: Permission denied"),
     dict(name="pattern too long keeps the old Output.txt", input=b"*" * 32 + b"\n0\n",
          before=OLD_OUTPUT, output=UNCHANGED, stdout=b"", status=1,
          stderr=r"wordfilter: Input\.txt: pattern is longer than 31 bytes"),
@@ -85,16 +91,17 @@ CASES = [
          stderr=r"wordfilter: Input\.txt: count is above the limit of 100 words"),
     dict(name="Output.txt is a folder", input=b"a*c\n3\nabc\nxyz\nac\n", before="dir",
          output=UNCHANGED, stdout=crlf(b"2", b"abc", b"ac"), status=255,
-         stderr=r"wordfilter: Output\.txt: .+"),
+         stderr=r"wordfilter: Output\.txt: Is a directory",
+         stderr_windows=r"wordfilter: Output\.txt: Permission denied"),
     dict(name="Output.txt on a full disk", input=b"a*c\n3\nabc\nxyz\nac\n", before="devfull",
          posix_only=True, output=UNCHANGED, stdout=crlf(b"2", b"abc", b"ac"), status=255,
          stderr=r"wordfilter: Output\.txt: No space left on device"),
     dict(name="standard output closed", input=b"a*c\n3\nabc\nxyz\nac\n", connect="closed",
-         posix_only=True, output=crlf(b"2", b"abc", b"ac"), stdout=None, status=0),
+         output=crlf(b"2", b"abc", b"ac"), stdout=None, status=0),
     dict(name="standard output full", input=b"a*c\n3\nabc\nxyz\nac\n", connect="devfull",
-         posix_only=True, output=crlf(b"2", b"abc", b"ac"), stdout=None, status=0),
+         output=crlf(b"2", b"abc", b"ac"), stdout=None, status=0),
     dict(name="standard output a broken pipe", input=b"a*c\n3\nabc\nxyz\nac\n",
-         connect="broken", posix_only=True, output=crlf(b"2", b"abc", b"ac"), stdout=None,
+         connect="broken", output=crlf(b"2", b"abc", b"ac"), stdout=None,
          status=0),
 ]
 
@@ -150,7 +157,7 @@ def run(command, folder, case):
     return proc.returncode, None, proc.stderr
 
 
-def check(command, case):
+def check(command, case, windows):
     failures = []
     with tempfile.TemporaryDirectory(prefix="wordfilter-e2e-") as folder:
         prepare(folder, case)
@@ -174,6 +181,8 @@ def check(command, case):
         failures.append(f"Output.txt {after!r}, expected {expected!r}")
     text = stderr.decode("utf-8", "replace").replace("\r\n", "\n")
     pattern = case.get("stderr", "")
+    if windows:
+        pattern = case.get("stderr_windows", pattern)
     wanted = pattern + r"\n" if pattern else ""
     if not re.fullmatch(wanted, text):
         failures.append(f"standard error {text!r}, expected a match of {wanted!r}")
@@ -192,7 +201,7 @@ def main():
         if options.windows and case.get("posix_only"):
             skipped += 1
             continue
-        failures = check(command, case)
+        failures = check(command, case, options.windows)
         if failures:
             failed += 1
             print(f"FAIL {case['name']}")
