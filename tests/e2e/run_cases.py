@@ -157,6 +157,14 @@ def run(command, folder, case):
     return proc.returncode, None, proc.stderr
 
 
+def host_can_prepare(case):
+    """Closing a child's standard output and /dev/full need a POSIX host;
+    on a Windows host those cases are skipped."""
+    if os.name != "nt":
+        return True
+    return case.get("connect") not in ("closed", "devfull") and case.get("before") != "devfull"
+
+
 def check(command, case, windows):
     failures = []
     with tempfile.TemporaryDirectory(prefix="wordfilter-e2e-") as folder:
@@ -198,7 +206,7 @@ def main():
     command = ([options.launcher] if options.launcher else []) + [os.path.abspath(options.program)]
     passed = failed = skipped = 0
     for case in CASES:
-        if options.windows and case.get("posix_only"):
+        if (options.windows and case.get("posix_only")) or not host_can_prepare(case):
             skipped += 1
             continue
         failures = check(command, case, options.windows)
