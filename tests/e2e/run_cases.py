@@ -29,6 +29,13 @@ def crlf(*lines):
     return b"".join(line + b"\r\n" for line in lines)
 
 
+# The largest job the program takes: a 31-byte pattern, 100 words of 29
+# bytes each. The pattern keeps the words whose 29th byte is "x".
+LARGEST_PATTERN = b"?" * 28 + b"*x*"
+LARGEST_WORDS = [b"%03d" % i + b"y" * 25 + (b"z" if i % 3 == 0 else b"x") for i in range(100)]
+LARGEST_KEPT = [word for word in LARGEST_WORDS if word.endswith(b"x")]
+
+
 # Each case: name, Input.txt (bytes, None for missing, "dir" for a folder),
 # Output.txt before the run (None, bytes, "dir" or "devfull"), how standard
 # output is connected ("pipe", "closed", "devfull", "broken"), then the
@@ -71,6 +78,9 @@ CASES = [
     dict(name="second run over a longer Output.txt", input=b"a*\n1\nab\n",
          before=b"9\r\n" + b"longer old line\r\n" * 9,
          output=crlf(b"1", b"ab"), stdout=crlf(b"1", b"ab") + MESSAGE, status=0),
+    dict(name="largest job", input=LARGEST_PATTERN + b"\r\n100\r\n" + b"\r\n".join(LARGEST_WORDS),
+         output=crlf(b"66", *LARGEST_KEPT), stdout=crlf(b"66", *LARGEST_KEPT) + MESSAGE,
+         status=0),
     dict(name="arguments are ignored", input=b"a*\n1\nab\n", args=["-x", "Other.txt"],
          output=crlf(b"1", b"ab"), stdout=crlf(b"1", b"ab") + MESSAGE, status=0),
     dict(name="missing Input.txt", input=None, before=OLD_OUTPUT,
