@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A bounded libFuzzer run over whole jobs, from the seed corpus and every
+# input found before. Any crash, sanitizer report, broken job invariant,
+# hang or leak fails this step; the input that did it is kept under
+# build/fuzz/findings and shown in the log, to be added to
+# tests/fuzz/regressions with its fix.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-90}
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v clang++ >/dev/null || need+=(clang)
+compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
+  need+=(libclang-rt-14-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q "${need[@]}"
+fi
+
+cmake --preset fuzz
+cmake --build --preset fuzz -j2
+
+findings=build/fuzz/findings
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$findings"
+mkdir -p "$findings"
+
+status=0
+build/fuzz/fuzz/wordfilter_fuzz -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  -dict=fuzz/wordfilter.dict -artifact_prefix="$findings/" \
+  "$work" fuzz/corpus tests/fuzz/regressions || status=$?
+
+if [ "$status" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
+  echo "fuzz: finding (exit status $status); the inputs, in base64:"
+  for input in "$findings"/*; do
+    [ -e "$input" ] || continue
+    echo "== $input"
+    base64 "$input"
+  done
+  exit 1
+fi
