@@ -52,8 +52,9 @@ std::string near_misses(int length) {
 }
 
 const Shape kShapes[] = {
-    {"a*a*a*a*a*b", run_of_a},   {"a*a*a*a*a*b", run_then_b}, {"*?*?*?*?x", run_of_a},
-    {"*?*?*?*?x", run_then_x},   {"a*c", a_bs_c},             {"*abab*", near_misses},
+    {"a*a*a*a*a*b", run_of_a}, {"a*a*a*a*a*b", run_then_b},
+    {"*?*?*?*?x", run_of_a},   {"*?*?*?*?x", run_then_x},
+    {"a*c", a_bs_c},           {"*abab*", near_misses},
     {"*a*a*a*a*a*", run_of_a},
 };
 

@@ -73,10 +73,9 @@ LoadResult load_input(FilterState& state);
 // not be loaded to standard error.
 void report_load_error(const LoadResult& result);
 
-// write_report writes the report of state to file and console: the count
-// line goes to file first, each word to console first; the completion
-// message follows on console only if every byte reached file and file
-// closed cleanly. file may be null when it could not be created, and
+// write_report writes the report of state to file and then to console,
+// each in one piece; the completion message follows on console only if
+// every byte reached file and file closed cleanly. file may be null when it could not be created, and
 // open_error then says why; write_report closes file. It returns 0 on a
 // clean close and -1 otherwise, after a diagnostic on standard error.
 // Failures on console are ignored.

@@ -12,8 +12,24 @@ namespace {
 // The byte that ends the input, wherever it stands.
 constexpr unsigned char END_OF_INPUT = 0x1A;
 
-bool is_space(int byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+// Whether each byte value is whitespace: a table, so that scanning a token
+// costs one look-up per byte.
+struct SpaceTable {
+    bool entry[256];
+};
+
+constexpr SpaceTable make_space_table() {
+    SpaceTable table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        table.entry[byte] = byte == ' ' || (byte >= '\t' && byte <= '\r');
+    }
+    return table;
+}
+
+constexpr SpaceTable SPACE = make_space_table();
+
+bool is_space(unsigned char byte) {
+    return SPACE.entry[byte];
 }
 
 // Cuts [next, end) just before its first 0x1A, if any, and then marks
@@ -55,14 +71,33 @@ int peek(JobReader& reader) {
     return *reader.next;
 }
 
+// The first byte of [from, end) that is whitespace, or end.
+const unsigned char* find_space(const unsigned char* from, const unsigned char* end) {
+    while (from != end && !is_space(*from)) {
+        ++from;
+    }
+    return from;
+}
+
+// The first byte of [from, end) that is not whitespace, or end.
+const unsigned char* skip_spaces(const unsigned char* from, const unsigned char* end) {
+    while (from != end && is_space(*from)) {
+        ++from;
+    }
+    return from;
+}
+
 // Passes over whitespace. Returns the byte after it, or -1 at the end.
 int skip_space(JobReader& reader) {
-    int byte = peek(reader);
-    while (is_space(byte)) {
-        ++reader.next;
-        byte = peek(reader);
+    for (;;) {
+        reader.next = skip_spaces(reader.next, reader.end);
+        if (reader.next != reader.end) {
+            return *reader.next;
+        }
+        if (!refill(reader)) {
+            return -1;
+        }
     }
-    return byte;
 }
 
 enum class Item { found, missing, too_large };
@@ -71,19 +106,22 @@ enum class Item { found, missing, too_large };
 // must fit with its NUL; a longer one is refused, and text is then left
 // with its first bytes. A missing token leaves text as it was.
 Item read_token(JobReader& reader, char* text, std::size_t capacity) {
-    int byte = skip_space(reader);
-    if (byte == -1) {
+    if (skip_space(reader) == -1) {
         return Item::missing;
     }
     std::size_t length = 0;
-    while (byte != -1 && !is_space(byte)) {
-        if (length == capacity - 1) {
+    // Take the token's bytes a buffer at a time: it may go on in the next.
+    do {
+        const unsigned char* start = reader.next;
+        reader.next = find_space(start, reader.end);
+        const auto size = static_cast<std::size_t>(reader.next - start);
+        const std::size_t room = capacity - 1 - length;
+        std::memcpy(text + length, start, size < room ? size : room);
+        if (size > room) {
             return Item::too_large;
         }
-        text[length++] = static_cast<char>(byte);
-        ++reader.next;
-        byte = peek(reader);
-    }
+        length += size;
+    } while (reader.next == reader.end && refill(reader));
     text[length] = '\0';
     return Item::found;
 }

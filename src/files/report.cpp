@@ -17,9 +17,27 @@ static_assert(sizeof COMPLETION_MESSAGE - 1 == COMPLETION_MESSAGE_SIZE,
 
 namespace {
 
-// Writes text and CR LF to stream. Returns false if a write failed.
-bool put_line(std::FILE* stream, const char* text, std::size_t length) {
-    return std::fwrite(text, 1, length, stream) == length && std::fwrite("\r\n", 1, 2, stream) == 2;
+// The longest report: the count line and MAX_WORDS lines of the longest
+// word, each with its CR LF.
+constexpr std::size_t REPORT_SIZE = DECIMAL_SIZE + 2 + MAX_WORDS * (WORD_SLOT_SIZE - 1 + 2);
+
+// Appends text[0, length) and CR LF to report[0, *size).
+void append_line(char* report, std::size_t* size, const char* text, std::size_t length) {
+    std::memcpy(report + *size, text, length);
+    std::memcpy(report + *size + length, "\r\n", 2);
+    *size += length + 2;
+}
+
+// Lays the count line and the accepted words out in report, which holds
+// REPORT_SIZE bytes, and returns the number of bytes.
+std::size_t format_report(const FilterState& state, char* report) {
+    char count[DECIMAL_SIZE];
+    std::size_t size = 0;
+    append_line(report, &size, count, format_decimal(state.match_count, count));
+    for (std::int32_t i = 0; i < state.match_count; ++i) {
+        append_line(report, &size, state.matches[i], std::strlen(state.matches[i]));
+    }
+    return size;
 }
 
 // Tracks the file side of the report: the first failure and its errno.
@@ -28,12 +46,12 @@ struct FileSink {
     int error;
 };
 
-void put_file_line(FileSink& sink, const char* text, std::size_t length) {
+void put_file(FileSink& sink, const char* data, std::size_t size) {
     if (sink.file == nullptr || sink.error != 0) {
         return;
     }
     errno = 0;
-    if (!put_line(sink.file, text, length)) {
+    if (std::fwrite(data, 1, size, sink.file) != size) {
         sink.error = errno != 0 ? errno : EIO;
     }
 }
@@ -55,16 +73,11 @@ int close_file(FileSink& sink) {
 }  // namespace
 
 int write_report(const FilterState& state, std::FILE* file, int open_error, std::FILE* console) {
+    static char report[REPORT_SIZE];
+    const std::size_t size = format_report(state, report);
     FileSink sink{file, file == nullptr ? open_error : 0};
-    char count[DECIMAL_SIZE];
-    const std::size_t count_length = format_decimal(state.match_count, count);
-    put_file_line(sink, count, count_length);
-    (void)put_line(console, count, count_length);
-    for (std::int32_t i = 0; i < state.match_count; ++i) {
-        const std::size_t length = std::strlen(state.matches[i]);
-        (void)put_line(console, state.matches[i], length);
-        put_file_line(sink, state.matches[i], length);
-    }
+    put_file(sink, report, size);
+    (void)std::fwrite(report, 1, size, console);
     // The message says the results are in the file: only say it once
     // the file is closed with every byte in it.
     if (close_file(sink) != 0) {

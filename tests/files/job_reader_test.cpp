@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,70 @@ TEST(ReadJob, NamesTheWordThatIsTooLong) {
     const LoadResult result = read_job(state, reader);
     EXPECT_EQ(result.status, LoadStatus::word_too_long);
     EXPECT_EQ(result.word, 3);
+}
+
+// Runs load_input on input written to "Input.txt" in a fresh folder.
+LoadResult load_file(const std::string& input, FilterState& state) {
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path folder = fs::temp_directory_path() / "wordfilter_reader_test";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    fs::current_path(folder);
+    std::FILE* file = std::fopen(INPUT_FILE_NAME, "wb");
+    EXPECT_NE(file, nullptr);
+    if (file != nullptr) {
+        EXPECT_EQ(std::fwrite(input.data(), 1, input.size(), file), input.size());
+        EXPECT_EQ(std::fclose(file), 0);
+    }
+    const LoadResult result = load_input(state);
+    fs::current_path(previous);
+    fs::remove_all(folder);
+    return result;
+}
+
+// A token that the reader's buffer cuts in two is read whole.
+TEST(LoadInput, TokensAcrossTheEndOfTheBuffer) {
+    constexpr std::size_t kBuffer = sizeof(JobReader::buffer);
+    struct Row {
+        const char* name;
+        std::string head;   // the bytes before the padding
+        std::size_t start;  // where the cut token starts in the file
+        std::string token;  // the cut token
+        std::string tail;
+        LoadStatus status;
+        std::string pattern;
+        std::vector<std::string> words;
+    };
+    const std::string w29(29, 'w');
+    const Row rows[] = {
+        {"pattern", "", kBuffer - 2, "a*c", " 1 abc", LoadStatus::ok, "a*c", {"abc"}},
+        {"word", "a*c 2 ", kBuffer - 1, "abc", " ac", LoadStatus::ok, "a*c", {"abc", "ac"}},
+        {"word of 29 bytes", "* 1 ", kBuffer - 10, w29, "", LoadStatus::ok, "*", {w29}},
+        {"word of 30 bytes",
+         "* 1 ",
+         kBuffer - 10,
+         w29 + "w",
+         "",
+         LoadStatus::word_too_long,
+         "",
+         {}},
+        {"word ends at the cut", "* 1 ", kBuffer - 3, "abc", " x", LoadStatus::ok, "*", {"abc"}},
+    };
+    for (const Row& row : rows) {
+        const std::string input =
+            row.head + std::string(row.start - row.head.size(), '\n') + row.token + row.tail;
+        FilterState state{};
+        const LoadResult result = load_file(input, state);
+        ASSERT_EQ(result.status, row.status) << row.name;
+        if (row.status != LoadStatus::ok) {
+            continue;
+        }
+        EXPECT_EQ(std::string(state.pattern), row.pattern) << row.name;
+        for (std::size_t i = 0; i < row.words.size(); ++i) {
+            EXPECT_EQ(std::string(state.words[i]), row.words[i]) << row.name << ", word " << i;
+        }
+    }
 }
 
 }  // namespace
