@@ -12,8 +12,8 @@ namespace wordfilter {
 namespace {
 
 // The records of a run live in static storage, as in the program.
-FilterState state;
-JobReader reader;
+FilterState run_state;
+JobReader run_reader;
 char words_read[MAX_WORDS][WORD_SLOT_SIZE];
 
 bool terminated(const char* text, std::size_t capacity) {
@@ -36,36 +36,6 @@ std::string quoted(const std::string& bytes) {
     return out + "\"";
 }
 
-// An in-memory stream whose bytes can be read once it is closed.
-struct MemoryStream {
-    char* bytes = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = nullptr;
-
-    MemoryStream() : stream(open_memstream(&bytes, &size)) {}
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-    ~MemoryStream() {
-        if (stream != nullptr) {
-            (void)std::fclose(stream);
-        }
-        std::free(bytes);
-    }
-    // Closes the stream unless it already is, and returns its bytes.
-    std::string contents(bool closed_elsewhere) {
-        if (closed_elsewhere) {
-            stream = nullptr;
-        } else if (stream != nullptr) {
-            const int result = std::fclose(stream);
-            stream = nullptr;
-            if (result != 0) {
-                return "<close failed>";
-            }
-        }
-        return bytes == nullptr ? std::string() : std::string(bytes, size);
-    }
-};
-
 // Takes the next line ending CR LF from text at *pos into line.
 bool next_line(const std::string& text, std::size_t* pos, std::string* line) {
     const std::size_t end = text.find("\r\n", *pos);
@@ -77,57 +47,81 @@ bool next_line(const std::string& text, std::size_t* pos, std::string* line) {
     return true;
 }
 
-std::string write_to_memory(std::string* file, std::string* console) {
-    MemoryStream file_stream;
-    MemoryStream console_stream;
-    if (file_stream.stream == nullptr || console_stream.stream == nullptr) {
-        return "open_memstream failed";
+// The bytes write_report gave to each stream.
+struct Written {
+    std::string file;
+    std::string console;
+};
+
+// Takes the bytes of a memory stream and frees them.
+std::string take(char** bytes, std::size_t size) {
+    std::string taken = *bytes == nullptr ? std::string() : std::string(*bytes, size);
+    std::free(*bytes);
+    *bytes = nullptr;
+    return taken;
+}
+
+// Writes the report of run_state to two memory streams, as a run writes it
+// to "Output.txt" and standard output. Returns "" or what failed.
+std::string write_to_memory(Written& written) {
+    char* file_bytes = nullptr;
+    std::size_t file_size = 0;
+    char* console_bytes = nullptr;
+    std::size_t console_size = 0;
+    std::FILE* file = open_memstream(&file_bytes, &file_size);
+    std::FILE* console = open_memstream(&console_bytes, &console_size);
+    std::string failure;
+    if (file == nullptr || console == nullptr) {
+        failure = "open_memstream failed";
+        if (file != nullptr && std::fclose(file) != 0) {
+            failure += ", and so did fclose";
+        }
+    } else if (write_report(run_state, file, 0, console) != 0) {  // closes file
+        failure = "write_report failed on a memory stream";
     }
-    // write_report closes the file stream itself.
-    const int written = write_report(state, file_stream.stream, 0, console_stream.stream);
-    *file = file_stream.contents(true);
-    *console = console_stream.contents(false);
-    if (written != 0) {
-        return "write_report returned " + std::to_string(written) + " on a memory stream";
+    if (console != nullptr && std::fclose(console) != 0 && failure.empty()) {
+        failure = "closing the console stream failed";
     }
-    return "";
+    written.file = take(&file_bytes, file_size);
+    written.console = take(&console_bytes, console_size);
+    return failure;
 }
 
 }  // namespace
 
-std::string check_loaded(const FilterState& loaded) {
-    if (loaded.word_count > MAX_WORDS) {
-        return "word_count " + std::to_string(loaded.word_count) + " is above MAX_WORDS";
+std::string check_loaded(const FilterState& state) {
+    if (state.word_count > MAX_WORDS) {
+        return "word_count " + std::to_string(state.word_count) + " is above MAX_WORDS";
     }
-    if (!terminated(loaded.pattern, PATTERN_SIZE)) {
+    if (!terminated(state.pattern, PATTERN_SIZE)) {
         return "the pattern is not NUL-terminated";
     }
     for (int i = 0; i < MAX_WORDS; ++i) {
-        if (!terminated(loaded.words[i], WORD_SLOT_SIZE)) {
+        if (!terminated(state.words[i], WORD_SLOT_SIZE)) {
             return "word slot " + std::to_string(i) + " is not NUL-terminated";
         }
     }
     return "";
 }
 
-std::string check_matches(const FilterState& tested,
+std::string check_matches(const FilterState& state,
                           const char (&words)[MAX_WORDS][WORD_SLOT_SIZE]) {
-    const std::int32_t word_total = tested.word_count > 0 ? tested.word_count : 0;
-    if (tested.match_count < 0 || tested.match_count > word_total) {
-        return "match_count " + std::to_string(tested.match_count) + " with " +
+    const std::int32_t word_total = state.word_count > 0 ? state.word_count : 0;
+    if (state.match_count < 0 || state.match_count > word_total) {
+        return "match_count " + std::to_string(state.match_count) + " with " +
                std::to_string(word_total) + " words tested";
     }
     // Each accepted word must be a later word of the table than the last.
     std::int32_t next = 0;
-    for (std::int32_t k = 0; k < tested.match_count; ++k) {
-        if (!terminated(tested.matches[k], WORD_SLOT_SIZE)) {
+    for (std::int32_t k = 0; k < state.match_count; ++k) {
+        if (!terminated(state.matches[k], WORD_SLOT_SIZE)) {
             return "match " + std::to_string(k) + " is not NUL-terminated";
         }
-        while (next < word_total && std::strcmp(words[next], tested.matches[k]) != 0) {
+        while (next < word_total && std::strcmp(words[next], state.matches[k]) != 0) {
             ++next;
         }
         if (next == word_total) {
-            return "match " + std::to_string(k) + " " + quoted(tested.matches[k]) +
+            return "match " + std::to_string(k) + " " + quoted(state.matches[k]) +
                    " is not a later word of the input than the match before it";
         }
         ++next;
@@ -135,18 +129,18 @@ std::string check_matches(const FilterState& tested,
     return "";
 }
 
-std::string check_report(const FilterState& reported, const std::string& file,
+std::string check_report(const FilterState& state, const std::string& file,
                          const std::string& console) {
     std::size_t pos = 0;
     std::string line;
-    if (!next_line(file, &pos, &line) || line != std::to_string(reported.match_count)) {
+    if (!next_line(file, &pos, &line) || line != std::to_string(state.match_count)) {
         return "the report " + quoted(file) + " does not start with the count line " +
-               std::to_string(reported.match_count);
+               std::to_string(state.match_count);
     }
-    for (std::int32_t k = 0; k < reported.match_count; ++k) {
-        if (!next_line(file, &pos, &line) || line != reported.matches[k]) {
+    for (std::int32_t k = 0; k < state.match_count; ++k) {
+        if (!next_line(file, &pos, &line) || line != state.matches[k]) {
             return "line " + std::to_string(k + 2) + " of the report " + quoted(file) +
-                   " is not match " + quoted(reported.matches[k]);
+                   " is not match " + quoted(state.matches[k]);
         }
     }
     if (pos != file.size()) {
@@ -165,10 +159,10 @@ std::string check_report(const FilterState& reported, const std::string& file,
 }
 
 std::string check_job(const unsigned char* data, std::size_t size) {
-    state = FilterState{};
-    open_memory_job(reader, data, size);
-    const LoadResult loaded = read_job(state, reader);
-    std::string failure = check_loaded(state);
+    run_state = FilterState{};
+    open_memory_job(run_reader, data, size);
+    const LoadResult loaded = read_job(run_state, run_reader);
+    std::string failure = check_loaded(run_state);
     if (!failure.empty()) {
         return failure;
     }
@@ -176,33 +170,32 @@ std::string check_job(const unsigned char* data, std::size_t size) {
         return "a job in memory failed to read";
     }
     if (loaded.status == LoadStatus::word_too_long &&
-        (loaded.word < 1 || loaded.word > state.word_count)) {
+        (loaded.word < 1 || loaded.word > run_state.word_count)) {
         return "word " + std::to_string(loaded.word) + " refused, of " +
-               std::to_string(state.word_count);
+               std::to_string(run_state.word_count);
     }
     if (loaded.status != LoadStatus::ok) {
         // A refused job ends the run here: nothing is tested or written.
         return "";
     }
-    if (state.pattern_end != static_cast<std::int32_t>(std::strlen(state.pattern)) - 1) {
-        return "pattern_end " + std::to_string(state.pattern_end) + " is not the last byte";
+    if (run_state.pattern_end != static_cast<std::int32_t>(std::strlen(run_state.pattern)) - 1) {
+        return "pattern_end " + std::to_string(run_state.pattern_end) + " is not the last byte";
     }
-    std::memcpy(words_read, state.words, sizeof words_read);
-    test_words(state);
-    if (std::memcmp(words_read, state.words, sizeof words_read) != 0) {
+    std::memcpy(words_read, run_state.words, sizeof words_read);
+    test_words(run_state);
+    if (std::memcmp(words_read, run_state.words, sizeof words_read) != 0) {
         return "test_words changed the word table";
     }
-    failure = check_matches(state, words_read);
+    failure = check_matches(run_state, words_read);
     if (!failure.empty()) {
         return failure;
     }
-    std::string file;
-    std::string console;
-    failure = write_to_memory(&file, &console);
+    Written written;
+    failure = write_to_memory(written);
     if (!failure.empty()) {
         return failure;
     }
-    return check_report(state, file, console);
+    return check_report(run_state, written.file, written.console);
 }
 
 }  // namespace wordfilter

@@ -53,7 +53,7 @@ bool refill(JobReader& reader) {
     const std::size_t got = std::fread(reader.buffer, 1, sizeof reader.buffer, reader.file);
     if (got < sizeof reader.buffer) {
         reader.exhausted = true;
-        if (std::ferror(reader.file)) {
+        if (std::ferror(reader.file) != 0) {
             reader.error = errno != 0 ? errno : EIO;
         }
     }

@@ -19,7 +19,8 @@ namespace {
 
 // The longest report: the count line and MAX_WORDS lines of the longest
 // word, each with its CR LF.
-constexpr std::size_t REPORT_SIZE = DECIMAL_SIZE + 2 + MAX_WORDS * (WORD_SLOT_SIZE - 1 + 2);
+constexpr std::size_t REPORT_SIZE =
+    DECIMAL_SIZE + 2 + static_cast<std::size_t>(MAX_WORDS) * (WORD_SLOT_SIZE - 1 + 2);
 
 // Appends text[0, length) and CR LF to report[0, *size).
 void append_line(char* report, std::size_t* size, const char* text, std::size_t length) {
@@ -33,7 +34,8 @@ void append_line(char* report, std::size_t* size, const char* text, std::size_t 
 std::size_t format_report(const FilterState& state, char* report) {
     char count[DECIMAL_SIZE];
     std::size_t size = 0;
-    append_line(report, &size, count, format_decimal(state.match_count, count));
+    const std::size_t count_length = format_decimal(state.match_count, count);
+    append_line(report, &size, count, count_length);
     for (std::int32_t i = 0; i < state.match_count; ++i) {
         append_line(report, &size, state.matches[i], std::strlen(state.matches[i]));
     }
@@ -89,10 +91,10 @@ int write_report(const FilterState& state, std::FILE* file, int open_error, std:
 }
 
 int write_results(const FilterState& state) {
-    static char file_buffer[4096];
     std::FILE* file = std::fopen(OUTPUT_FILE_NAME, "wb");
     const int open_error = file == nullptr ? (errno != 0 ? errno : EIO) : 0;
     if (file != nullptr) {
+        static char file_buffer[4096];
         (void)std::setvbuf(file, file_buffer, _IOFBF, sizeof file_buffer);
     }
     return write_report(state, file, open_error, stdout);

@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    (void)std::printf("%d %ld\n", code, usage.ru_maxrss);
+    // glibc declares ru_maxrss as a member of an anonymous union.
+    const long peak_kib = usage.ru_maxrss;  // NOLINT(cppcoreguidelines-pro-type-union-access)
+    (void)std::printf("%d %ld\n", code, peak_kib);
     return 0;
 }

@@ -27,7 +27,7 @@ std::string file_contents(const char* name) {
         return "<missing>";
     }
     std::string bytes = contents(file);
-    std::fclose(file);
+    (void)std::fclose(file);  // a file only read from has nothing to lose
     return bytes;
 }
 
@@ -71,9 +71,9 @@ TEST(WriteReport, WritesCountAndWordsWithCrLfToBothStreams) {
         EXPECT_EQ(write_report(state, file, 0, console), 0) << row.lines;
         EXPECT_EQ(file_contents(name), row.lines);
         EXPECT_EQ(contents(console), row.lines + kMessage) << row.lines;
-        std::fclose(console);
+        EXPECT_EQ(std::fclose(console), 0);
     }
-    std::remove(name);
+    EXPECT_EQ(std::remove(name), 0);
 }
 
 TEST(WriteReport, WithoutAFileShowsTheWordsButNotTheMessage) {
@@ -82,7 +82,7 @@ TEST(WriteReport, WithoutAFileShowsTheWordsButNotTheMessage) {
     ASSERT_NE(console, nullptr);
     EXPECT_EQ(write_report(state, nullptr, 21, console), -1);
     EXPECT_EQ(contents(console), "2\r\nabc\r\nac\r\n");
-    std::fclose(console);
+    EXPECT_EQ(std::fclose(console), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace {
 
 std::vector<std::string> matches_of(const FilterState& state) {
     std::vector<std::string> found;
+    found.reserve(static_cast<std::size_t>(state.match_count));
     for (std::int32_t i = 0; i < state.match_count; ++i) {
         found.emplace_back(state.matches[i]);
     }

@@ -43,7 +43,7 @@ void expect_every_job_holds(const char* folder) {
 }
 
 TEST(JobInvariants, HoldForTheSeedCorpus) {
-    ASSERT_GE(jobs_in(WORDFILTER_SEED_CORPUS).size(), 5u) << WORDFILTER_SEED_CORPUS;
+    ASSERT_GE(jobs_in(WORDFILTER_SEED_CORPUS).size(), 5U) << WORDFILTER_SEED_CORPUS;
     expect_every_job_holds(WORDFILTER_SEED_CORPUS);
 }
 

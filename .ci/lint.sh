@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Static checks: clang-format, clang-tidy (.clang-tidy) and cppcheck over
+# the program, its tests and the fuzzer. Any warning fails this step.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+command -v python3 >/dev/null || need+=(python3)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+command -v clang-format >/dev/null || need+=(clang-format)
+command -v clang-tidy >/dev/null || need+=(clang-tidy)
+command -v cppcheck >/dev/null || need+=(cppcheck)
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q "${need[@]}"
+fi
+
+mapfile -t sources < <(git ls-files 'src/*.cpp' 'fuzz/*.cpp' 'tests/*.cpp')
+mapfile -t headers < <(git ls-files 'src/*.h' 'fuzz/*.h' 'tests/*.h')
+
+echo "-- clang-format"
+clang-format --dry-run --Werror "${sources[@]}" "${headers[@]}"
+
+echo "-- clang-tidy"
+# The asan preset writes compile_commands.json; configuring is enough.
+cmake --preset asan >/dev/null
+# The compile commands leave the language level to g++'s default (C++17);
+# clang's default is older, so say it.
+clang-tidy -p build/asan --quiet --extra-arg=-std=c++17 "${sources[@]}"
+
+echo "-- cppcheck"
+cppcheck --enable=warning,style,performance,portability --std=c++17 --language=c++ \
+  --library=googletest --library=posix --inline-suppr --error-exitcode=1 --quiet \
+  --suppress=missingIncludeSystem -I src -I fuzz -I tests src fuzz tests
+
+echo "lint: clean"
