@@ -31,7 +31,7 @@ if [ ${#need[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
   timeout 600 "${sudo[@]}" apt-get update -q
-  timeout 1200 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
+  timeout 1200 "${sudo[@]}" apt-get install -y -q "${need[@]}"
 fi
 wine=$(find_wine_tool wine64 wine)
 wineserver=$(find_wine_tool wineserver wineserver64)
