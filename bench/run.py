@@ -168,13 +168,14 @@ def peak_memory(build, job, command, times=5):
 
 def wall_times(job, programs, rounds, runs):
     """Median wall time in seconds per program, over every run of every round.
-    The rounds alternate the order of the programs, so that a drift of the
-    machine's speed weighs on all of them alike."""
+    Many short rounds rotate the order of the programs, so that a drift of
+    the machine's speed weighs on all of them alike."""
     samples = {name: [] for name, _ in programs}
     for round_number in range(rounds):
-        order = programs if round_number % 2 == 0 else programs[::-1]
+        shift = round_number % len(programs)
+        order = programs[shift:] + programs[:shift]
         with tempfile.NamedTemporaryFile(suffix=".json") as out:
-            run(["hyperfine", "--shell=none", "--style=none", "--warmup", "20", "--runs",
+            run(["hyperfine", "--shell=none", "--style=none", "--warmup", "5", "--runs",
                  str(runs), "--export-json", out.name] +
                 [" ".join(command) for _, command in order],
                 cwd=job, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -228,8 +229,8 @@ def print_process(build, rounds, runs):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", type=Path)
-    parser.add_argument("--rounds", type=int, default=4)
-    parser.add_argument("--runs", type=int, default=250)
+    parser.add_argument("--rounds", type=int, default=10)
+    parser.add_argument("--runs", type=int, default=100)
     args = parser.parse_args()
     build = args.build.resolve()
     print("## Machine\n")
