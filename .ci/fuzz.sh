@@ -9,16 +9,11 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-90}
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v clang++ >/dev/null || need+=(clang)
-compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
-  need+=(libclang-rt-14-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q "${need[@]}"
-fi
+. .ci/install.sh
+need cmake cmake
+need clang clang++
+need libclang-rt-14-dev "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"
+install_needed
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j2

@@ -4,19 +4,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-command -v python3 >/dev/null || need+=(python3)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-command -v clang-format >/dev/null || need+=(clang-format)
-command -v clang-tidy >/dev/null || need+=(clang-tidy)
-command -v cppcheck >/dev/null || need+=(cppcheck)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q "${need[@]}"
-fi
+. .ci/install.sh
+need cmake cmake
+need g++ g++
+need python3 python3
+need libgtest-dev /usr/include/gtest/gtest.h
+need clang-format clang-format
+need clang-tidy clang-tidy
+need cppcheck cppcheck
+install_needed
 
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'fuzz/*.cpp' 'tests/*.cpp')
 mapfile -t headers < <(git ls-files 'src/*.h' 'fuzz/*.h' 'tests/*.h')

@@ -21,18 +21,12 @@ find_wine_tool() {
   return 1
 }
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v python3 >/dev/null || need+=(python3)
-command -v x86_64-w64-mingw32-g++ >/dev/null || need+=(g++-mingw-w64-x86-64)
-find_wine_tool wine64 >/dev/null || need+=(wine64)
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  timeout 600 "${sudo[@]}" apt-get update -q
-  timeout 1200 "${sudo[@]}" apt-get install -y -q "${need[@]}"
-fi
+. .ci/install.sh
+need cmake cmake
+need python3 python3
+need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++
+find_wine_tool wine64 >/dev/null || needed+=(wine64)
+install_needed
 wine=$(find_wine_tool wine64 wine)
 wineserver=$(find_wine_tool wineserver wineserver64)
 

@@ -10,21 +10,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-command -v gcc >/dev/null || need+=(gcc)
-command -v python3 >/dev/null || need+=(python3)
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v valgrind >/dev/null || need+=(valgrind)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q "${need[@]}"
-fi
+. .ci/install.sh
+need cmake cmake
+need g++ g++
+need gcc gcc
+need python3 python3
+need hyperfine hyperfine
+need valgrind valgrind
+need libbenchmark-dev /usr/include/benchmark/benchmark.h
+install_needed
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j2 >/dev/null

@@ -1,0 +1,32 @@
+# Installs with apt-get the Debian packages that a step needs and this
+# machine lacks. Source it, name each package with what shows it is there
+# (a command on PATH, or a file path, which may hold a glob), then install:
+#
+#   need cmake cmake
+#   need libgtest-dev /usr/include/gtest/gtest.h
+#   install_needed
+
+needed=()
+
+# need PACKAGE CHECK: PACKAGE is wanted unless CHECK is found.
+need() {
+  local package=$1 check=$2
+  if [[ $check == /* ]]; then
+    compgen -G "$check" >/dev/null && return 0
+  else
+    command -v "$check" >/dev/null && return 0
+  fi
+  needed+=("$package")
+}
+
+# install_needed installs every package that need found missing, if any.
+install_needed() {
+  [ ${#needed[@]} -gt 0 ] || return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "installing: ${needed[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  timeout 600 "${sudo[@]}" apt-get update -q
+  timeout 1800 "${sudo[@]}" apt-get install -y -q "${needed[@]}"
+  needed=()
+}
