@@ -19,6 +19,14 @@ need() {
   needed+=("$package")
 }
 
+# need_test_build asks for what building and running the test suite takes.
+need_test_build() {
+  need cmake cmake
+  need g++ g++
+  need python3 python3
+  need libgtest-dev /usr/include/gtest/gtest.h
+}
+
 # install_needed installs every package that need found missing, if any.
 install_needed() {
   [ ${#needed[@]} -gt 0 ] || return 0

@@ -5,10 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 . .ci/install.sh
-need cmake cmake
-need g++ g++
-need python3 python3
-need libgtest-dev /usr/include/gtest/gtest.h
+need_test_build
 need clang-format clang-format
 need clang-tidy clang-tidy
 need cppcheck cppcheck
