@@ -10,7 +10,7 @@ script prints:
    pattern shape, with Google Benchmark's linear fit;
 2. the whole process on the worst-case job (bench/make_job.py): wall time
    (hyperfine, median over every run), instructions executed (callgrind,
-   total Ir) and peak resident memory (bench/peak_memory.c), for the
+   total Ir) and peak resident memory (tests/e2e/peak_rss.cpp), for the
    program and the contenders, each as a ratio against the static floor;
 3. whether the program meets its targets against the static floor.
 
@@ -160,10 +160,15 @@ def instructions(job, command):
 
 def peak_memory(build, job, command, times=5):
     """Median peak resident memory in KiB over a few runs."""
-    launcher = str(build / "bench" / "peak_memory")
-    return statistics.median(
-        int(run([launcher] + command, cwd=job, stdout=subprocess.PIPE, text=True).stdout)
-        for _ in range(times))
+    launcher = str(build / "wordfilter_peak_rss")
+    peaks = []
+    for _ in range(times):
+        out = run([launcher, str(job)] + command, stdout=subprocess.PIPE, text=True).stdout
+        status, peak = out.split()
+        if status != "0":
+            sys.exit(f"run.py: {command[0]} exited with status {status}")
+        peaks.append(int(peak))
+    return statistics.median(peaks)
 
 
 def wall_times(job, programs, rounds, runs):
