@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks that wordfilter's memory stays flat however large Input.txt is:
 many megabytes of whitespace before the words are read through the fixed
-buffer, and hundreds of megabytes after the last word are never read.
+buffer, and hundreds of megabytes after the last word are never read. That
+they are never read is shown with an Input.txt that is a pipe giving
+tokens without end after the job: the program must finish all the same.
 
 usage: memory_flat.py PEAK_RSS PROGRAM
 
@@ -14,6 +16,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 MIB = 1 << 20
@@ -39,11 +42,11 @@ def make_job(folder, lead_mib=0, tail_mib=0):
         write_repeated(f, b"unread words ", tail_mib)
 
 
-def measure(launcher, program, folder):
+def measure(launcher, program, folder, timeout=120):
     """Runs program in folder; returns (peak resident KiB, seconds)."""
     start = time.monotonic()
     out = subprocess.run([launcher, folder, program], check=True, capture_output=True,
-                         text=True, timeout=120).stdout
+                         text=True, timeout=timeout).stdout
     elapsed = time.monotonic() - start
     status, rss = out.split()
     with open(os.path.join(folder, "Output.txt"), "rb") as f:
@@ -51,6 +54,36 @@ def measure(launcher, program, folder):
     if int(status) != 0 or report != REPORT:
         raise AssertionError(f"exit status {status}, Output.txt {report!r}")
     return int(rss), float(elapsed)
+
+
+TAIL_SECONDS = 10  # how long the endless tail goes on before it gives up
+
+
+def feed_without_end(path, outcome):
+    """Writes the job to the pipe at path, then tokens until the reader
+    goes away or TAIL_SECONDS pass; records in outcome which came first."""
+    deadline = time.monotonic() + TAIL_SECONDS
+    with open(path, "wb") as pipe:
+        try:
+            pipe.write(JOB_HEAD + JOB_WORDS)
+            while time.monotonic() < deadline:
+                pipe.write(b"unread words " * 5000)
+            outcome["reader_left"] = False
+        except BrokenPipeError:
+            outcome["reader_left"] = True
+
+
+def finishes_before_an_endless_tail(launcher, program, folder):
+    """Runs program on a job followed by tokens that go on until the program
+    leaves or the feeder gives up; returns whether the program left first."""
+    path = os.path.join(folder, "Input.txt")
+    os.mkfifo(path)
+    outcome = {}
+    feeder = threading.Thread(target=feed_without_end, args=(path, outcome), daemon=True)
+    feeder.start()
+    measure(launcher, program, folder)
+    feeder.join(timeout=TAIL_SECONDS + 30)
+    return outcome.get("reader_left", False)
 
 
 def main():
@@ -64,17 +97,15 @@ def main():
         make_job(folder, tail_mib=TAIL_MIB)
         tail_rss, tail_time = measure(launcher, program, folder)
         os.remove(os.path.join(folder, "Input.txt"))
+        if not finishes_before_an_endless_tail(launcher, program, folder):
+            failures.append("a job followed by tokens without end did not finish: "
+                            "the program reads past its last word")
     print(f"small job: {small_rss} KiB")
     print(f"{LEAD_MIB} MiB of whitespace before the words: {lead_rss} KiB, {lead_time:.3f} s")
     print(f"{TAIL_MIB} MiB after the last word: {tail_rss} KiB, {tail_time:.3f} s")
     for name, rss in (("whitespace", lead_rss), ("tail", tail_rss)):
         if rss > small_rss + RSS_MARGIN_KIB:
             failures.append(f"{name} job peaked at {rss} KiB, the small job at {small_rss} KiB")
-    # Reading the tail would take about TAIL_MIB / LEAD_MIB times as long
-    # as reading the whitespace; a quarter of that leaves room for noise.
-    limit = lead_time * TAIL_MIB / LEAD_MIB / 4
-    if tail_time > limit:
-        failures.append(f"tail job took {tail_time:.3f} s, over {limit:.3f} s: it reads the tail")
     for failure in failures:
         print(f"FAIL {failure}")
     return 1 if failures else 0
