@@ -20,9 +20,13 @@ clang-format --dry-run --Werror "${sources[@]}" "${headers[@]}"
 echo "-- clang-tidy"
 # The asan preset writes compile_commands.json; configuring is enough.
 cmake --preset asan >/dev/null
-# The compile commands leave the language level to g++'s default (C++17);
-# clang's default is older, so say it.
-clang-tidy -p build/asan --quiet --extra-arg=-std=c++17 "${sources[@]}"
+# clang-tidy counts the warnings it suppressed in each file on standard
+# error ("N warnings generated."); only findings are worth showing.
+tidy_status=0
+clang-tidy -p build/asan --quiet "${sources[@]}" 2> >(grep -Ev '^[0-9]+ warnings? generated\.$' >&2) ||
+  tidy_status=$?
+wait
+[ "$tidy_status" -eq 0 ] || exit "$tidy_status"
 
 echo "-- cppcheck"
 cppcheck --enable=warning,style,performance,portability --std=c++17 --language=c++ \
