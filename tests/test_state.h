@@ -3,8 +3,8 @@
 #define WORDFILTER_TESTS_TEST_STATE_H
 
 #include <cstring>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "filter/filter_state.h"
 
@@ -12,7 +12,7 @@ namespace wordfilter {
 
 // Loads pattern and words into state as a read job would.
 inline void load_job(FilterState& state, const std::string& pattern,
-                     std::initializer_list<std::string> words) {
+                     const std::vector<std::string>& words) {
     state = FilterState{};
     std::memcpy(state.pattern, pattern.data(), pattern.size());
     state.pattern_end = static_cast<std::int32_t>(std::strlen(state.pattern)) - 1;

@@ -20,6 +20,14 @@ MESSAGE = bytes.fromhex(
     "B0E1B0FAB0AAC0BA 204F75747075742E74787420 BFA120"
     "C3E2B7C2B5C7BEFABDC0B4CFB4D9 2E 0D0A".replace(" ", ""))
 
+# The job shipped in examples/, which the README runs: read from the
+# repository, so that the example and what the program does with it
+# cannot drift apart.
+EXAMPLE_JOB = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                           "examples", "Input.txt")
+with open(EXAMPLE_JOB, "rb") as example:
+    EXAMPLE_INPUT = example.read()
+
 OLD_OUTPUT = b"old report\r\nthat must stay\r\n"
 UNCHANGED = object()  # Output.txt must hold exactly what it held before
 ABSENT = object()     # Output.txt must not exist afterwards
@@ -34,6 +42,10 @@ def crlf(*lines):
 LARGEST_PATTERN = b"?" * 28 + b"*x*"
 LARGEST_WORDS = [b"%03d" % i + b"y" * 25 + (b"z" if i % 3 == 0 else b"x") for i in range(100)]
 LARGEST_KEPT = [word for word in LARGEST_WORDS if word.endswith(b"x")]
+# The longest report: all 100 words of 29 bytes kept.
+LONGEST_REPORT_WORDS = [b"%03d" % i + b"w" * 26 for i in range(100)]
+# Ten words kept out of twelve: the first count line of two digits.
+TEN_KEPT_WORDS = [b"k%d" % i for i in range(10)]
 
 
 # Each case: name, Input.txt (bytes, None for missing, "dir" for a folder),
@@ -46,7 +58,7 @@ LARGEST_KEPT = [word for word in LARGEST_WORDS if word.endswith(b"x")]
 # writing into a pipe whose reader has gone, gets failed writes there too
 # (and no signal), and "Output.txt" must still be written whole.
 CASES = [
-    dict(name="example job", input=b"a*c\r\n3\r\nabc\r\nxyz\r\nac\r\n",
+    dict(name="example job (examples/Input.txt)", input=EXAMPLE_INPUT,
          output=crlf(b"2", b"abc", b"ac"), stdout=crlf(b"2", b"abc", b"ac") + MESSAGE,
          status=0),
     dict(name="one line, LF only", input=b"a*c 3 abc xyz ac\n",
@@ -80,6 +92,12 @@ CASES = [
          output=crlf(b"1", b"ab"), stdout=crlf(b"1", b"ab") + MESSAGE, status=0),
     dict(name="largest job", input=LARGEST_PATTERN + b"\r\n100\r\n" + b"\r\n".join(LARGEST_WORDS),
          output=crlf(b"66", *LARGEST_KEPT), stdout=crlf(b"66", *LARGEST_KEPT) + MESSAGE,
+         status=0),
+    dict(name="longest report", input=b"*\n100\n" + b"\n".join(LONGEST_REPORT_WORDS),
+         output=crlf(b"100", *LONGEST_REPORT_WORDS),
+         stdout=crlf(b"100", *LONGEST_REPORT_WORDS) + MESSAGE, status=0),
+    dict(name="count line of ten", input=b"k*\n12\nak bk " + b" ".join(TEN_KEPT_WORDS),
+         output=crlf(b"10", *TEN_KEPT_WORDS), stdout=crlf(b"10", *TEN_KEPT_WORDS) + MESSAGE,
          status=0),
     dict(name="arguments are ignored", input=b"a*\n1\nab\n", args=["-x", "Other.txt"],
          output=crlf(b"1", b"ab"), stdout=crlf(b"1", b"ab") + MESSAGE, status=0),

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "files/job_files.h"
@@ -143,13 +145,31 @@ TEST(ReadJob, NamesTheWordThatIsTooLong) {
     EXPECT_EQ(result.word, 3);
 }
 
+// Creates a folder of this run's own in the temporary directory: tests
+// that run at the same time (ctest -j, two suites side by side) never
+// share one. Creating a folder fails if the name is taken, so a name is
+// only ever claimed once.
+std::filesystem::path make_own_folder() {
+    namespace fs = std::filesystem;
+    std::random_device random;
+    for (;;) {
+        const fs::path folder =
+            fs::temp_directory_path() / ("wordfilter_reader_test_" + std::to_string(random()));
+        std::error_code error;
+        if (fs::create_directory(folder, error)) {
+            return folder;
+        }
+        if (error && error != std::errc::file_exists) {
+            throw fs::filesystem_error("cannot create a test folder", folder, error);
+        }
+    }
+}
+
 // Runs load_input on input written to "Input.txt" in a fresh folder.
 LoadResult load_file(const std::string& input, FilterState& state) {
     namespace fs = std::filesystem;
     const fs::path previous = fs::current_path();
-    const fs::path folder = fs::temp_directory_path() / "wordfilter_reader_test";
-    fs::remove_all(folder);
-    fs::create_directory(folder);
+    const fs::path folder = make_own_folder();
     fs::current_path(folder);
     std::FILE* file = std::fopen(INPUT_FILE_NAME, "wb");
     EXPECT_NE(file, nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "files/job_files.h"
 #include "test_state.h"
@@ -33,7 +34,7 @@ std::string file_contents(const char* name) {
 
 const std::string kMessage(COMPLETION_MESSAGE, COMPLETION_MESSAGE_SIZE);
 
-FilterState with_matches(std::initializer_list<std::string> words) {
+FilterState with_matches(const std::vector<std::string>& words) {
     FilterState state;
     load_job(state, "*", words);
     test_words(state);
@@ -51,15 +52,23 @@ TEST(CompletionMessage, IsTheFortyCp949Bytes) {
 
 TEST(WriteReport, WritesCountAndWordsWithCrLfToBothStreams) {
     struct Row {
-        std::initializer_list<std::string> words;
+        std::vector<std::string> words;
         std::string lines;
     };
+    // The longest report: MAX_WORDS words of 29 bytes.
+    std::vector<std::string> longest;
+    std::string longest_lines = "100\r\n";
+    for (int i = 0; i < MAX_WORDS; ++i) {
+        longest.push_back(std::to_string(100 + i) + std::string(26, 'w'));
+        longest_lines += longest.back() + "\r\n";
+    }
     const Row rows[] = {
         {{"abc", "ac"}, "2\r\nabc\r\nac\r\n"},
         {{}, "0\r\n"},
         {{"", "x"}, "2\r\n\r\nx\r\n"},
         {{"dup", "dup"}, "2\r\ndup\r\ndup\r\n"},
         {{"\xB0\xA1", "a\rb"}, "2\r\n\xB0\xA1\r\na\rb\r\n"},
+        {longest, longest_lines},
     };
     const char* name = "report_test_output.bin";
     for (const Row& row : rows) {

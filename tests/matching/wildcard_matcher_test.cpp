@@ -60,6 +60,10 @@ const MatchCase kCases[] = {
     {"*ab*", "aab", false},
     {"*ab*", "aabb", false},
     {"*ab*", "b", false},
+    // A fall-back that goes on to accept: 'b' fails at 'c', the word
+    // resumes at the second 'a' and '*' is taken again.
+    {"*ab*", "acab", true},
+    {"a*aa*a", "aabbaa", true},
     {"*abc*", "abcx", true},
     {"*abc*", "xabcab", true},
     {"*abc*", "ababc", false},
@@ -153,14 +157,18 @@ TEST(SplitPattern, MovesTheTailAfterTheLastStarReversed) {
     }
 }
 
-TEST(SplitPattern, KeepsAThirtyOneByteTailWithinTheSuffix) {
+// The longest pattern is 31 bytes, so the longest tail is the 30 bytes
+// after a leading '*'.
+TEST(SplitPattern, KeepsTheLongestTailOfThirtyBytesWithinTheSuffix) {
     FilterState state;
-    const std::string tail(30, 'x');
+    const std::string tail = "abcdefghijklmnopqrstuvwxyz0123";
+    ASSERT_EQ(tail.size(), 30U);
     load_job(state, "*" + tail, {});
     split_pattern(state);
     EXPECT_STREQ(state.pattern, "*");
-    EXPECT_EQ(std::string(state.suffix), tail);
+    EXPECT_EQ(std::string(state.suffix), std::string(tail.rbegin(), tail.rend()));
     EXPECT_EQ(state.suffix_pos, 30);
+    EXPECT_EQ(state.pattern_end, 0);
 }
 
 }  // namespace
