@@ -64,6 +64,10 @@ const MatchCase kCases[] = {
     // resumes at the second 'a' and '*' is taken again.
     {"*ab*", "acab", true},
     {"a*aa*a", "aabbaa", true},
+    // The fall-back takes the '*' again, so a literal after '*?' is still
+    // searched for: 'b' fails at the first 'x', and after the fall-back
+    // '?' takes the second 'x' and 'a' is found two bytes on.
+    {"*?ab*", "xaxxxab", true},
     {"*abc*", "abcx", true},
     {"*abc*", "xabcab", true},
     {"*abc*", "ababc", false},
