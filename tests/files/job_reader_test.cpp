@@ -153,7 +153,7 @@ std::filesystem::path make_own_folder() {
     namespace fs = std::filesystem;
     std::random_device random;
     for (;;) {
-        const fs::path folder =
+        fs::path folder =
             fs::temp_directory_path() / ("wordfilter_reader_test_" + std::to_string(random()));
         std::error_code error;
         if (fs::create_directory(folder, error)) {
