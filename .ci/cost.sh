@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The budget, in instructions: about 25% above the difference measured on
-# 2026-12-13 (89,527 with valgrind 3.19, g++ 12.2, glibc 2.36). Raise it
+# 2026-12-13 (88,380 with valgrind 3.19, g++ 12.2, glibc 2.36). Raise it
 # only for work the program must newly do.
 budget=112000
 
