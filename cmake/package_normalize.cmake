@@ -1,6 +1,6 @@
 # Run by cpack after it has made the packages (CPACK_POST_BUILD_SCRIPTS):
 # makes them the same bytes on every machine and in every folder. cpack
-# takes the times from SOURCE_DATE_EPOCH (see package_prepare.cmake), but
+# takes the times from SOURCE_DATE_EPOCH (see package_time.cmake), but
 # leaves the order of a .tar.gz or .zip to the file system, their owners to
 # the user who packs, and the modes of a .deb's members to the umask.
 #

@@ -5,6 +5,10 @@
 # job. On Windows the manual is an HTML page rendered from doc/wordfilter.1
 # by mandoc at build time, since a Windows user has no man command.
 
+# Directories that the install creates get these modes whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 if(WIN32)
   # A zip unpacked into one folder: the program, the README and the
   # manual side by side, the example job beneath.
@@ -40,10 +44,6 @@ if(WIN32)
   endif()
 endif()
 
-# Directories that the install creates get these modes whatever the umask.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 set(WORDFILTER_PACKAGE_CONTACT "wordfilter maintainers <maintainers@wordfilter.invalid>"
   CACHE STRING "Maintainer named in the Debian package")
 
@@ -73,11 +73,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 
-# The same sources give the same packages: see the two scripts.
+# The same sources give the same packages: package_time.cmake fixes their
+# time, package_normalize.cmake the order, owners and modes in them.
 find_package(Git QUIET)
 set(CPACK_WORDFILTER_GIT "${GIT_EXECUTABLE}")
 set(CPACK_WORDFILTER_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_prepare.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_normalize.cmake)
 
 include(CPack)
