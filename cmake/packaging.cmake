@@ -5,10 +5,6 @@
 # job. On Windows the manual is an HTML page rendered from doc/wordfilter.1
 # by mandoc at build time, since a Windows user has no man command.
 
-# Directories that the install creates get these modes whatever the umask.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 if(WIN32)
   # A zip unpacked into one folder: the program, the README and the
   # manual side by side, the example job beneath.
@@ -74,12 +70,13 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 
 # The same sources give the same packages: package_time.cmake fixes their
-# time, package_normalize.cmake the order, owners and modes in them.
+# time, package_stage.cmake the modes of folders, package_normalize.cmake
+# the order, owners and modes in the archives.
 find_package(Git QUIET)
 set(CPACK_WORDFILTER_GIT "${GIT_EXECUTABLE}")
 set(CPACK_WORDFILTER_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_stage.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_normalize.cmake)
 
 include(CPack)
