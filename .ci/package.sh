@@ -118,6 +118,10 @@ for field in Package:wordfilter Version:$version Section:utils; do
   [ "$(dpkg-deb --field "$first/$deb" "${field%%:*}")" = "${field#*:}" ] ||
     { echo "deb: ${field%%:*} is not ${field#*:}" >&2; exit 1; }
 done
+if [ -z "$(dpkg-deb --field "$first/$deb" Description)" ]; then
+  echo "deb: no description" >&2
+  exit 1
+fi
 if [ -n "$(dpkg-deb --field "$first/$deb" Depends Pre-Depends Recommends)" ]; then
   echo "deb: declares dependencies" >&2
   exit 1

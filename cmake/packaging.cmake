@@ -55,7 +55,6 @@ Output.txt and to standard output, followed by a completion message in
 Korean (CP949). Every line ends in CR LF.]=])
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES "/build/" "/\\\\.git")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
