@@ -53,7 +53,6 @@ pattern (* and ?), a count and that many words. It writes the number of
 words that the pattern accepts and those words, in their input order, to
 Output.txt and to standard output, followed by a completion message in
 Korean (CP949). Every line ends in CR LF.]=])
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
