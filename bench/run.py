@@ -11,8 +11,8 @@ script prints:
 2. the whole process on the worst-case job (bench/make_job.py): wall time
    (hyperfine, median over every run), instructions executed (callgrind,
    total Ir) and peak resident memory (tests/e2e/peak_rss.cpp), for the
-   program and the contenders, each as a ratio against the static floor;
-3. whether the program meets its targets against the static floor.
+   program and the contenders, each against the static floor (a ratio, or
+   for memory a difference).
 
 Every contender must write the same report as the program (the floor: the
 job's own bytes); the script stops with status 1 if one does not.
@@ -30,11 +30,6 @@ import tempfile
 from pathlib import Path
 
 BENCH_DIR = Path(__file__).resolve().parent
-
-# Targets for the program against the static floor.
-MAX_INSTRUCTION_RATIO = 1.5
-MAX_TIME_RATIO = 1.1
-MAX_EXTRA_MEMORY_KIB = 256
 
 
 def contenders(build):
@@ -148,8 +143,19 @@ def check_reports(job, programs):
             sys.exit(f"run.py: {name} did not write the expected report")
 
 
+def make_job(build):
+    """Writes the worst-case job into a fresh folder of build; returns it."""
+    job = build / "bench" / "job"
+    shutil.rmtree(job, ignore_errors=True)
+    job.mkdir(parents=True)
+    run([sys.executable, str(BENCH_DIR / "make_job.py"), str(job)])
+    return job
+
+
 def instructions(job, command):
-    """Total instructions executed, as callgrind counts them."""
+    """Total instructions executed, as callgrind counts them. The count is
+    the same on every run in the same folder and environment, and grows
+    with the size of the environment."""
     done = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command,
                cwd=job, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     found = re.search(r"Collected : (\d+)", done.stderr)
@@ -192,10 +198,7 @@ def wall_times(job, programs, rounds, runs):
 
 def print_process(build, rounds, runs):
     programs = contenders(build)
-    job = build / "bench" / "job"
-    shutil.rmtree(job, ignore_errors=True)
-    job.mkdir(parents=True)
-    run([sys.executable, str(BENCH_DIR / "make_job.py"), str(job)])
+    job = make_job(build)
     pattern = (job / "Input.txt").read_bytes().split()[0].decode()
     check_reports(job, programs)
 
@@ -213,22 +216,6 @@ def print_process(build, rounds, runs):
         print(f"| {name} | {times[name] * 1e6:.0f} µs | {times[name] / times[floor]:.2f}x | "
               f"{counts[name]:,} | {counts[name] / counts[floor]:.2f}x | "
               f"{memory[name]:.0f} KiB | {memory[name] - memory[floor]:+.0f} KiB |")
-    print()
-    program = programs[2][0]
-    loop = programs[3][0]
-    targets = [
-        (f"instructions at most {MAX_INSTRUCTION_RATIO}x the floor's",
-         counts[program] <= MAX_INSTRUCTION_RATIO * counts[floor]),
-        (f"wall time at most {MAX_TIME_RATIO}x the floor's",
-         times[program] <= MAX_TIME_RATIO * times[floor]),
-        (f"peak memory at most the floor's + {MAX_EXTRA_MEMORY_KIB} KiB",
-         memory[program] <= memory[floor] + MAX_EXTRA_MEMORY_KIB),
-        ("not behind the fnmatch loop (time, instructions, memory)",
-         times[program] <= times[loop] and counts[program] <= counts[loop] and
-         memory[program] <= memory[loop]),
-    ]
-    for text, met in targets:
-        print(f"- {'met' if met else 'MISSED'}: {text}")
 
 
 def main():

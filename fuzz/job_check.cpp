@@ -15,6 +15,7 @@ namespace {
 FilterState run_state;
 JobReader run_reader;
 char words_read[MAX_WORDS][WORD_SLOT_SIZE];
+char pattern_read[PATTERN_SIZE];
 
 bool terminated(const char* text, std::size_t capacity) {
     return std::memchr(text, '\0', capacity) != nullptr;
@@ -87,7 +88,57 @@ std::string write_to_memory(Written& written) {
     return failure;
 }
 
+// Whether text[0, length) matches pattern[0, length), '?' matching any
+// byte.
+bool fits(const char* pattern, const char* text, std::size_t length) {
+    for (std::size_t k = 0; k < length; ++k) {
+        if (pattern[k] != '?' && pattern[k] != text[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether pattern, holding at most one '*', accepts word: the answer stated
+// without the matcher's passes.
+bool simply_accepts(const std::string& pattern, const std::string& word) {
+    const std::size_t star = pattern.find('*');
+    if (star == std::string::npos) {
+        return word.size() == pattern.size() && fits(pattern.data(), word.data(), word.size());
+    }
+    const std::string head = pattern.substr(0, star);
+    const std::string tail = pattern.substr(star + 1);
+    return word.size() >= head.size() && word.size() >= tail.size() &&
+           fits(head.data(), word.data(), head.size()) &&
+           fits(tail.data(), word.data() + word.size() - tail.size(), tail.size());
+}
+
 }  // namespace
+
+std::string check_answers(const char* pattern, const char (&words)[MAX_WORDS][WORD_SLOT_SIZE],
+                          const FilterState& state) {
+    const std::string text(pattern);
+    const std::size_t star = text.find('*');
+    if (star != std::string::npos && text.find('*', star + 1) != std::string::npos) {
+        return "";
+    }
+    std::int32_t k = 0;
+    for (std::int32_t i = 0; i < state.word_count; ++i) {
+        if (!simply_accepts(text, words[i])) {
+            continue;
+        }
+        if (k >= state.match_count || std::strcmp(state.matches[k], words[i]) != 0) {
+            return "pattern " + quoted(text) + " does not accept word " + std::to_string(i + 1) +
+                   " " + quoted(words[i]);
+        }
+        ++k;
+    }
+    if (k != state.match_count) {
+        return "pattern " + quoted(text) + " accepts " + std::to_string(state.match_count) +
+               " words, not " + std::to_string(k);
+    }
+    return "";
+}
 
 std::string check_loaded(const FilterState& state) {
     if (state.word_count > MAX_WORDS) {
@@ -182,11 +233,15 @@ std::string check_job(const unsigned char* data, std::size_t size) {
         return "pattern_end " + std::to_string(run_state.pattern_end) + " is not the last byte";
     }
     std::memcpy(words_read, run_state.words, sizeof words_read);
+    std::memcpy(pattern_read, run_state.pattern, sizeof pattern_read);
     test_words(run_state);
     if (std::memcmp(words_read, run_state.words, sizeof words_read) != 0) {
         return "test_words changed the word table";
     }
     failure = check_matches(run_state, words_read);
+    if (failure.empty()) {
+        failure = check_answers(pattern_read, words_read, run_state);
+    }
     if (!failure.empty()) {
         return failure;
     }

@@ -27,6 +27,17 @@ std::string check_loaded(const FilterState& state);
 // tested, and the accepted words are a subsequence of the words read.
 std::string check_matches(const FilterState& state, const char (&words)[MAX_WORDS][WORD_SLOT_SIZE]);
 
+// check_answers checks the accepted words of a state after test_words
+// against answers that are simple to state on their own, for the patterns
+// that have them; pattern is the pattern as read, before the split, and
+// words the word table. A pattern without '*' accepts exactly the words
+// of its length that match it byte for byte, '?' matching any byte. A
+// pattern with one '*', P*S, accepts exactly the words that begin with a
+// match of P and end with a match of S; the two may overlap. Patterns with
+// more than one '*' are not checked here.
+std::string check_answers(const char* pattern, const char (&words)[MAX_WORDS][WORD_SLOT_SIZE],
+                          const FilterState& state);
+
 // check_report checks the bytes write_report gave to the file and to the
 // console: the count line and exactly match_count lines, the accepted
 // words in order, each ending CR LF; the console holds the same bytes and

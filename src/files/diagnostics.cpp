@@ -1,28 +1,19 @@
 #include "files/diagnostics.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
 namespace wordfilter {
 
-std::size_t format_decimal(std::int32_t value, char (&out)[DECIMAL_SIZE]) {
-    char digits[DECIMAL_SIZE];
-    std::size_t count = 0;
-    // Work on the negative side, which holds every std::int32_t.
-    std::int32_t rest = value < 0 ? value : -value;
-    do {
-        digits[count++] = static_cast<char>('0' - rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    std::size_t length = 0;
-    if (value < 0) {
-        out[length++] = '-';
-    }
-    while (count > 0) {
-        out[length++] = digits[--count];
-    }
-    out[length] = '\0';
-    return length;
+Decimal decimal(std::int32_t value) {
+    Decimal number{};
+    // DECIMAL_SIZE holds every std::int32_t, so this cannot run out of
+    // room; the last byte stays for the NUL.
+    const std::to_chars_result end =
+        std::to_chars(number.text, number.text + sizeof number.text - 1, value);
+    *end.ptr = '\0';
+    return number;
 }
 
 namespace {
@@ -40,14 +31,14 @@ void append(char* line, std::size_t capacity, std::size_t* length, const char* t
 
 }  // namespace
 
-void print_error(const char* name, const char* what, const char* what2, const char* what3) {
+void print_error(const char* name, std::initializer_list<const char*> parts) {
     char line[256];
     std::size_t length = 0;
-    const char* parts[] = {"wordfilter: ", name, ": ", what, what2, what3};
+    append(line, sizeof line, &length, "wordfilter: ");
+    append(line, sizeof line, &length, name);
+    append(line, sizeof line, &length, ": ");
     for (const char* part : parts) {
-        if (part != nullptr) {
-            append(line, sizeof line, &length, part);
-        }
+        append(line, sizeof line, &length, part);
     }
     line[length++] = '\n';
     // Nothing sensible is left to do if standard error fails too.

@@ -8,7 +8,8 @@
 // is not a digit, so "3abc" is the count 3 and the word "abc"), and that
 // many word tokens of at most 29 bytes each. The byte 0x1A ends the input.
 // Tokens are taken as bytes; a NUL inside one ends its stored text.
-// Nothing after the last word is read.
+// Reading stops at the byte that ends the last word: nothing after it is
+// waited for.
 //
 // The report is the number of accepted words and the words, one per line,
 // each line ending in CR LF; standard output then gets a completion
@@ -34,7 +35,7 @@ enum class LoadStatus {
     open_failed,       // "Input.txt" could not be opened; see error
     read_failed,       // reading it failed; see error
     pattern_too_long,  // the pattern token has more than 31 bytes
-    word_too_long,     // word number word (counted from 1) has more than 29 bytes
+    word_too_long,     // the word LoadResult::word (counted from 1) has more than 29 bytes
     count_too_large,   // the count is above MAX_WORDS
 };
 
@@ -45,9 +46,11 @@ struct LoadResult {
 };
 
 // JobReader pulls the bytes of a job either from a file, through a fixed
-// buffer, or from memory. The byte 0x1A ends the job in both cases.
+// buffer, or from memory. The byte 0x1A ends the job in both cases. A file
+// is read as its bytes come, never waiting for a full buffer, and only
+// while the job needs more.
 struct JobReader {
-    std::FILE* file;  // null for a job in memory
+    int fd;  // -1 for a job in memory
     const unsigned char* next;
     const unsigned char* end;
     bool exhausted;  // no byte will come after end
@@ -62,7 +65,9 @@ void open_memory_job(JobReader& reader, const unsigned char* data, std::size_t s
 // read_job fills pattern, word_count, pattern_end and words of a zeroed
 // state from reader. A job beyond the capacities of FilterState is
 // refused rather than cut; an item that is missing leaves its field zero.
-// Reading stops after the last announced word.
+// Once the byte that ends the last announced word (or the count, when it
+// announces none) is in, no further read is made: a job from a pipe is
+// done without waiting for the pipe to close.
 LoadResult read_job(FilterState& state, JobReader& reader);
 
 // load_input reads the job from "Input.txt" into a zeroed state and

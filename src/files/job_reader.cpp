@@ -4,6 +4,7 @@
 
 #include "files/diagnostics.h"
 #include "files/job_files.h"
+#include "filter/platform.h"
 
 namespace wordfilter {
 
@@ -43,19 +44,21 @@ void stop_at_end_byte(JobReader& reader) {
     }
 }
 
-// Reads the next chunk of the file. Returns false when no byte came.
+// Reads the next bytes of the file, as many as have come, up to a
+// buffer. Returns false when no byte came: at the end of the file, on a
+// read error, or at a 0x1A.
 bool refill(JobReader& reader) {
-    if (reader.exhausted || reader.file == nullptr) {
+    if (reader.exhausted || reader.fd == -1) {
         reader.exhausted = true;
         return false;
     }
-    errno = 0;
-    const std::size_t got = std::fread(reader.buffer, 1, sizeof reader.buffer, reader.file);
-    if (got < sizeof reader.buffer) {
+    const std::ptrdiff_t got = read_some(reader.fd, reader.buffer, sizeof reader.buffer);
+    if (got <= 0) {
         reader.exhausted = true;
-        if (std::ferror(reader.file) != 0) {
+        if (got < 0) {
             reader.error = errno != 0 ? errno : EIO;
         }
+        return false;
     }
     reader.next = reader.buffer;
     reader.end = reader.buffer + got;
@@ -173,7 +176,7 @@ LoadResult refuse(const JobReader& reader, LoadStatus status, std::int32_t word 
 }  // namespace
 
 void open_memory_job(JobReader& reader, const unsigned char* data, std::size_t size) {
-    reader.file = nullptr;
+    reader.fd = -1;
     reader.next = data;
     reader.end = data + size;
     reader.exhausted = true;
@@ -202,40 +205,39 @@ LoadResult read_job(FilterState& state, JobReader& reader) {
 
 LoadResult load_input(FilterState& state) {
     static JobReader reader;
-    reader.file = std::fopen(INPUT_FILE_NAME, "rb");
-    if (reader.file == nullptr) {
-        return result(LoadStatus::open_failed, errno);
+    reader.fd = open_for_reading(INPUT_FILE_NAME);
+    if (reader.fd == -1) {
+        return result(LoadStatus::open_failed, errno != 0 ? errno : EIO);
     }
-    // The reader has its own buffer; the stream needs none.
-    (void)std::setvbuf(reader.file, nullptr, _IONBF, 0);
     reader.next = reader.end = reader.buffer;
     reader.exhausted = false;
     reader.error = 0;
     const LoadResult loaded = read_job(state, reader);
-    // A stream only read from has nothing to lose on close.
-    (void)std::fclose(reader.file);
-    reader.file = nullptr;
+    // Closing a descriptor only read from loses nothing.
+    (void)close_descriptor(reader.fd);
+    reader.fd = -1;
     return loaded;
 }
 
 void report_load_error(const LoadResult& result) {
-    char number[DECIMAL_SIZE];
     switch (result.status) {
     case LoadStatus::ok:
         break;
     case LoadStatus::open_failed:
     case LoadStatus::read_failed:
-        print_error(INPUT_FILE_NAME, std::strerror(result.error));
+        print_error(INPUT_FILE_NAME, {std::strerror(result.error)});
         break;
     case LoadStatus::pattern_too_long:
-        print_error(INPUT_FILE_NAME, "pattern is longer than 31 bytes");
+        print_error(INPUT_FILE_NAME,
+                    {"pattern is longer than ", decimal(PATTERN_SIZE - 1).text, " bytes"});
         break;
     case LoadStatus::word_too_long:
-        format_decimal(result.word, number);
-        print_error(INPUT_FILE_NAME, "word ", number, " is longer than 29 bytes");
+        print_error(INPUT_FILE_NAME, {"word ", decimal(result.word).text, " is longer than ",
+                                      decimal(WORD_SLOT_SIZE - 1).text, " bytes"});
         break;
     case LoadStatus::count_too_large:
-        print_error(INPUT_FILE_NAME, "count is above the limit of 100 words");
+        print_error(INPUT_FILE_NAME,
+                    {"count is above the limit of ", decimal(MAX_WORDS).text, " words"});
         break;
     }
 }

@@ -1,5 +1,6 @@
 // Writing the report to "Output.txt" and standard output.
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "files/diagnostics.h"
@@ -22,22 +23,26 @@ namespace {
 constexpr std::size_t REPORT_SIZE =
     DECIMAL_SIZE + 2 + static_cast<std::size_t>(MAX_WORDS) * (WORD_SLOT_SIZE - 1 + 2);
 
-// Appends text[0, length) and CR LF to report[0, *size).
-void append_line(char* report, std::size_t* size, const char* text, std::size_t length) {
-    std::memcpy(report + *size, text, length);
-    std::memcpy(report + *size + length, "\r\n", 2);
-    *size += length + 2;
+// Appends CR LF to report[0, *size).
+void end_line(char* report, std::size_t* size) {
+    std::memcpy(report + *size, "\r\n", 2);
+    *size += 2;
 }
 
 // Lays the count line and the accepted words out in report, which holds
 // REPORT_SIZE bytes, and returns the number of bytes.
 std::size_t format_report(const FilterState& state, char* report) {
-    char count[DECIMAL_SIZE];
-    std::size_t size = 0;
-    const std::size_t count_length = format_decimal(state.match_count, count);
-    append_line(report, &size, count, count_length);
+    // The count comes first, and DECIMAL_SIZE holds any std::int32_t, so
+    // this cannot run out of room.
+    const std::to_chars_result count =
+        std::to_chars(report, report + DECIMAL_SIZE, state.match_count);
+    auto size = static_cast<std::size_t>(count.ptr - report);
+    end_line(report, &size);
     for (std::int32_t i = 0; i < state.match_count; ++i) {
-        append_line(report, &size, state.matches[i], std::strlen(state.matches[i]));
+        const std::size_t length = std::strlen(state.matches[i]);
+        std::memcpy(report + size, state.matches[i], length);
+        size += length;
+        end_line(report, &size);
     }
     return size;
 }
@@ -83,7 +88,7 @@ int write_report(const FilterState& state, std::FILE* file, int open_error, std:
     // The message says the results are in the file: only say it once
     // the file is closed with every byte in it.
     if (close_file(sink) != 0) {
-        print_error(OUTPUT_FILE_NAME, std::strerror(sink.error != 0 ? sink.error : EIO));
+        print_error(OUTPUT_FILE_NAME, {std::strerror(sink.error != 0 ? sink.error : EIO)});
         return -1;
     }
     (void)std::fwrite(COMPLETION_MESSAGE, 1, COMPLETION_MESSAGE_SIZE, console);

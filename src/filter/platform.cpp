@@ -1,5 +1,7 @@
 #include "filter/platform.h"
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 
@@ -64,5 +66,45 @@ void prepare_process() {
     // costs more writes.
     (void)std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
 }
+
+#ifdef _WIN32
+
+int open_for_reading(const char* name) {
+    return _open(name, _O_RDONLY | _O_BINARY);
+}
+
+std::ptrdiff_t read_some(int fd, unsigned char* buffer, std::size_t size) {
+    const unsigned int count = size < INT_MAX ? static_cast<unsigned int>(size) : INT_MAX;
+    return _read(fd, buffer, count);
+}
+
+int close_descriptor(int fd) {
+    return _close(fd);
+}
+
+#else
+
+int open_for_reading(const char* name) {
+    int fd = 0;
+    do {
+        fd = open(name, O_RDONLY);
+    } while (fd == -1 && errno == EINTR);
+    return fd;
+}
+
+std::ptrdiff_t read_some(int fd, unsigned char* buffer, std::size_t size) {
+    const std::size_t count = size < SSIZE_MAX ? size : SSIZE_MAX;
+    ssize_t got = 0;
+    do {
+        got = read(fd, buffer, count);
+    } while (got == -1 && errno == EINTR);
+    return static_cast<std::ptrdiff_t>(got);
+}
+
+int close_descriptor(int fd) {
+    return close(fd);
+}
+
+#endif
 
 }  // namespace wordfilter

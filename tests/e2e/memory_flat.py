@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Checks that wordfilter's memory stays flat however large Input.txt is:
-many megabytes of whitespace before the words are read through the fixed
-buffer, and hundreds of megabytes after the last word are never read. That
-they are never read is shown with an Input.txt that is a pipe giving
-tokens without end after the job: the program must finish all the same.
+"""Checks that wordfilter reads what its job needs and no more, and that
+its memory stays flat however large Input.txt is: many megabytes of
+whitespace before the words are read through the fixed buffer, and
+hundreds of megabytes after the last word are never read (a sparse file,
+so that the test writes little). That nothing after the last word is read
+or waited for is shown with an Input.txt that is a pipe: one that gives
+tokens without end after the job, and one that gives the job and then
+stays open without a byte more. The program must finish all the same,
+with the exact report, long before either pipe would close.
 
 usage: memory_flat.py PEAK_RSS PROGRAM
 
 PEAK_RSS is the small launcher built from peak_rss.cpp: it forks the
 program from a process far smaller than this interpreter, so that the peak
-resident size it reports is the program's own. The big jobs are made in a
+resident size it reports is the program's own. The jobs are made in a
 temporary folder at test time and removed afterwards.
 """
 import os
@@ -35,11 +39,14 @@ def write_repeated(f, unit, mib):
 
 
 def make_job(folder, lead_mib=0, tail_mib=0):
+    """Writes Input.txt; a tail after the words is a hole of NUL bytes, which
+    takes no room on disk and would read as one huge token."""
     with open(os.path.join(folder, "Input.txt"), "wb") as f:
         f.write(JOB_HEAD)
         write_repeated(f, b" \t\r\n\v\f", lead_mib)
         f.write(JOB_WORDS)
-        write_repeated(f, b"unread words ", tail_mib)
+        if tail_mib:
+            f.truncate(f.tell() + tail_mib * MIB)
 
 
 def measure(launcher, program, folder, timeout=120):
@@ -86,6 +93,32 @@ def finishes_before_an_endless_tail(launcher, program, folder):
     return outcome.get("reader_left", False)
 
 
+def hold_open(path, done):
+    """Writes the job to the pipe at path, then keeps the pipe open without
+    writing until done is set or TAIL_SECONDS pass."""
+    with open(path, "wb") as pipe:
+        pipe.write(JOB_HEAD + JOB_WORDS)
+        pipe.flush()
+        done.wait(TAIL_SECONDS)
+
+
+def finishes_while_the_pipe_stays_open(launcher, program, folder):
+    """Runs program on a job from a pipe that stays open after it; returns
+    the seconds the program took."""
+    path = os.path.join(folder, "Input.txt")
+    os.mkfifo(path)
+    done = threading.Event()
+    writer = threading.Thread(target=hold_open, args=(path, done), daemon=True)
+    writer.start()
+    try:
+        _, elapsed = measure(launcher, program, folder, timeout=TAIL_SECONDS + 30)
+    finally:
+        done.set()
+        writer.join(timeout=TAIL_SECONDS + 30)
+        os.remove(path)
+    return elapsed
+
+
 def main():
     launcher, program = (os.path.abspath(arg) for arg in sys.argv[1:3])
     failures = []
@@ -100,9 +133,15 @@ def main():
         if not finishes_before_an_endless_tail(launcher, program, folder):
             failures.append("a job followed by tokens without end did not finish: "
                             "the program reads past its last word")
+        os.remove(os.path.join(folder, "Input.txt"))
+        open_time = finishes_while_the_pipe_stays_open(launcher, program, folder)
+        if open_time > TAIL_SECONDS / 2:
+            failures.append(f"a job from a pipe held open took {open_time:.1f} s: "
+                            "the program waited for bytes after its last word")
     print(f"small job: {small_rss} KiB")
     print(f"{LEAD_MIB} MiB of whitespace before the words: {lead_rss} KiB, {lead_time:.3f} s")
     print(f"{TAIL_MIB} MiB after the last word: {tail_rss} KiB, {tail_time:.3f} s")
+    print(f"a pipe held open after the job: {open_time:.3f} s")
     for name, rss in (("whitespace", lead_rss), ("tail", tail_rss)):
         if rss > small_rss + RSS_MARGIN_KIB:
             failures.append(f"{name} job peaked at {rss} KiB, the small job at {small_rss} KiB")

@@ -87,6 +87,43 @@ TEST(JobInvariants, SeeMatchesThatAreNotTheWordsInOrder) {
     EXPECT_NE(check_matches(state, words), "");
 }
 
+// The simple answers hold for the real matcher and see a matcher that
+// accepts every word, or none. Each row mixes accepted and rejected words.
+TEST(JobInvariants, SeeWrongAnswersForPatternsWithAtMostOneStar) {
+    struct Row {
+        const char* pattern;
+        std::initializer_list<std::string> words;
+    };
+    const Row rows[] = {
+        {"a?c", {"abc", "ac", "abcc", "xbc", "axc"}},
+        {"", {"", "a"}},
+        {"ab*ba", {"aba", "abba", "ab", "ba", "abxba"}},
+        {"*x?z", {"xyz", "xz", "axyz", "xyyz"}},
+        {"a*", {"a", "ba", "abc"}},
+        {"*", {"", "x"}},
+    };
+    for (const Row& row : rows) {
+        FilterState state;
+        load_job(state, row.pattern, row.words);
+        char words[MAX_WORDS][WORD_SLOT_SIZE];
+        std::memcpy(words, state.words, sizeof words);
+        test_words(state);
+        EXPECT_EQ(check_answers(row.pattern, words, state), "") << row.pattern;
+        const std::int32_t accepted = state.match_count;
+        // A matcher that accepts every word.
+        std::memcpy(state.matches, words, sizeof state.matches);
+        state.match_count = state.word_count;
+        if (accepted != state.word_count) {
+            EXPECT_NE(check_answers(row.pattern, words, state), "") << row.pattern << ": all";
+        }
+        // A matcher that accepts none.
+        state.match_count = 0;
+        if (accepted != 0) {
+            EXPECT_NE(check_answers(row.pattern, words, state), "") << row.pattern << ": none";
+        }
+    }
+}
+
 TEST(JobInvariants, SeeAStateBeyondItsCapacities) {
     FilterState state;
     load_job(state, "p", {"a"});

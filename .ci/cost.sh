@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Holds the cost of the program's own work. callgrind counts the
+# instructions of the release program (static, -O3) and of the static
+# floor (bench/floor.c) on the benchmark's worst-case job
+# (bench/make_job.py), in the same folder and environment; the difference
+# must stay within the budget below. The last line shows both counts, the
+# difference and the budget.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The budget, in instructions: about 25% above the difference measured on
+# 2026-12-13 (88,380 with valgrind 3.19, g++ 12.2, glibc 2.36). Raise it
+# only for work the program must newly do.
+budget=112000
+
+. .ci/install.sh
+need cmake cmake
+need g++ g++
+need gcc gcc
+need python3 python3
+need valgrind valgrind
+install_needed
+
+timeout 600 cmake --preset cost >/dev/null
+timeout 900 cmake --build --preset cost -j2
+timeout 300 python3 bench/cost.py build/cost "$budget" </dev/null

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Packages. Builds and packages the last commit twice, as a user would
+# (the README's commands), from two clones in different folders, one after
+# the other and under different umasks: every package and executable must
+# come out byte for byte the same. Then checks the packages as a user gets
+# them: the manual page is clean for mandoc -Tlint; the .deb installs into
+# a scratch root, and its program, the program of the .tar.gz and, under
+# Wine, the .exe of the .zip each write the exact report of the example
+# job; the manual page renders.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+. .ci/install.sh
+. .ci/wine.sh
+need_test_build
+need git git
+need mandoc mandoc
+need strip-nondeterminism strip-nondeterminism
+need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++
+need_wine
+install_needed
+
+repo=$PWD
+work=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-package.XXXXXX")
+cleanup() {
+  stop_wine
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "-- mandoc -Tlint"
+lint=$(mandoc -Tlint doc/wordfilter.1 2>&1) || true
+if [ -n "$lint" ]; then
+  echo "$lint" >&2
+  exit 1
+fi
+
+version=$(sed -n 's/^project(wordfilter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=build/release/wordfilter_${version}_$(dpkg --print-architecture).deb
+tgz=build/release/wordfilter-$version-Linux.tar.gz
+zip=build/windows/wordfilter-$version-win64.zip
+built=(build/release/wordfilter "$deb" "$tgz" build/windows/wordfilter.exe "$zip")
+
+# build_and_package FOLDER UMASK: a clone of the last commit in FOLDER,
+# built and packaged with the release and the windows presets.
+build_and_package() {
+  local folder=$1
+  timeout 120 git clone -q "$repo" "$folder"
+  (
+    cd "$folder"
+    umask "$2"
+    timeout 600 cmake --preset release >/dev/null
+    timeout 900 cmake --build --preset release -j2 >/dev/null
+    timeout 300 cpack --preset release >/dev/null
+    timeout 600 cmake --preset windows >/dev/null
+    timeout 900 cmake --build --preset windows -j2 >/dev/null
+    timeout 300 cpack --preset windows >/dev/null
+    sha256sum "${built[@]}"
+  )
+}
+
+echo "-- build and package twice"
+first=$work/first/wordfilter
+second=$work/second-build/in-another-folder/wordfilter
+build_and_package "$first" 022 >"$work/first.sha256"
+build_and_package "$second" 077 >"$work/second.sha256"
+echo "first clone ($first):"
+cat "$work/first.sha256"
+echo "second clone ($second):"
+cat "$work/second.sha256"
+if ! diff "$work/first.sha256" "$work/second.sha256"; then
+  echo "the two builds differ" >&2
+  exit 1
+fi
+echo "identical"
+
+# The report of the example job, on Output.txt and on standard output;
+# the message is CP949 for "결과값은 Output.txt 에 출력되었습니다.".
+printf '2\r\nabc\r\nac\r\n' >"$work/expected.output"
+{
+  cat "$work/expected.output"
+  printf '\260\341\260\372\260\252\300\272 Output.txt \277\241 '
+  printf '\303\342\267\302\265\307\276\372\275\300\264\317\264\331.\r\n'
+} >"$work/expected.stdout"
+
+# run_example NAME INPUT COMMAND...: runs COMMAND in a fresh folder with
+# INPUT as Input.txt and compares the exact bytes of the report.
+run_example() {
+  local name=$1 input=$2 folder status=0
+  shift 2
+  cmp "$input" examples/Input.txt
+  folder=$(mktemp -d "$work/run.XXXXXX")
+  cp "$input" "$folder/Input.txt"
+  (cd "$folder" && timeout 300 "$@" </dev/null >stdout) || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "$name: exit status $status" >&2
+    exit 1
+  fi
+  cmp "$work/expected.output" "$folder/Output.txt"
+  cmp "$work/expected.stdout" "$folder/stdout"
+  echo "$name: exact report"
+}
+
+# check_manual NAME PAGE: the installed page renders to a manual.
+check_manual() {
+  local text
+  text=$(mandoc -Tascii "$2" | sed 's/.\x08//g')
+  if ! grep -q '^NAME' <<<"$text" || ! grep -q 'wordfilter - filter a list of words' <<<"$text"; then
+    echo "$1: the manual page does not render" >&2
+    exit 1
+  fi
+  echo "$1: manual page renders"
+}
+
+echo "-- the .deb"
+dpkg-deb --info "$first/$deb"
+for field in Package:wordfilter Version:$version Section:utils; do
+  [ "$(dpkg-deb --field "$first/$deb" "${field%%:*}")" = "${field#*:}" ] ||
+    { echo "deb: ${field%%:*} is not ${field#*:}" >&2; exit 1; }
+done
+if [ -z "$(dpkg-deb --field "$first/$deb" Description)" ]; then
+  echo "deb: no description" >&2
+  exit 1
+fi
+if [ -n "$(dpkg-deb --field "$first/$deb" Depends Pre-Depends Recommends)" ]; then
+  echo "deb: declares dependencies" >&2
+  exit 1
+fi
+root=$work/deb-root
+if [ "$(id -u)" -eq 0 ]; then
+  # Installed by dpkg, into a scratch root with its own package database.
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status"
+  timeout 120 dpkg --root="$root" --log=/dev/null -i "$first/$deb"
+else
+  dpkg-deb -x "$first/$deb" "$root"
+fi
+run_example deb "$root/usr/share/doc/wordfilter/examples/Input.txt" "$root/usr/bin/wordfilter"
+check_manual deb "$root/usr/share/man/man1/wordfilter.1"
+cmp "$root/usr/share/doc/wordfilter/README.md" README.md
+
+echo "-- the .tar.gz"
+mkdir "$work/tgz"
+tar -xzf "$first/$tgz" -C "$work/tgz"
+top=$work/tgz/wordfilter-$version-Linux
+run_example tar.gz "$top/share/doc/wordfilter/examples/Input.txt" "$top/bin/wordfilter"
+check_manual tar.gz "$top/share/man/man1/wordfilter.1"
+cmp "$top/share/doc/wordfilter/README.md" README.md
+
+echo "-- the .zip"
+mkdir "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$first/$zip")
+top=$work/zip/wordfilter-$version-win64
+cmp "$top/README.md" README.md
+grep -q '<title>WORDFILTER(1)</title>' "$top/wordfilter.html"
+echo "zip: manual page wordfilter.html"
+start_wine "$top/wordfilter.exe"
+run_example zip "$top/examples/Input.txt" "$wine" "$top/wordfilter.exe"

@@ -1,0 +1,58 @@
+# Runs Windows programs under Wine in the CI steps, in a private prefix
+# without a display, debug output or the offer to install Mono and Gecko.
+# Source it after .ci/install.sh, then:
+#
+#   need_wine                  # before install_needed: Wine, if missing
+#   install_needed
+#   trap stop_wine EXIT
+#   start_wine PROGRAM.exe     # sets $wine, the launcher to run programs with
+#   "$wine" PROGRAM.exe
+
+# Debian keeps the 64-bit Wine launcher and server off PATH.
+find_wine_tool() {
+  local candidate
+  for candidate in "$@"; do
+    if [ -x "/usr/lib/wine/$candidate" ]; then
+      echo "/usr/lib/wine/$candidate"
+      return 0
+    fi
+    if command -v "$candidate" >/dev/null; then
+      command -v "$candidate"
+      return 0
+    fi
+  done
+  return 1
+}
+
+need_wine() {
+  find_wine_tool wine64 >/dev/null || needed+=(wine64)
+}
+
+# start_wine PROGRAM makes the prefix, starts the server and runs PROGRAM
+# once without Input.txt, which must end with status 1: the first run
+# creates the prefix, slowly, and shows whether Wine runs the program.
+start_wine() {
+  local program=$1 warm_up status=0
+  wine=$(find_wine_tool wine64 wine)
+  wineserver=$(find_wine_tool wineserver wineserver64)
+  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-wine.XXXXXX")
+  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  # Wine's helper processes keep the pipes of whatever started them open:
+  # start the server first, and send the first run's output nowhere.
+  timeout 60 "$wineserver" -p </dev/null >/dev/null 2>&1
+  warm_up=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-warm-up.XXXXXX")
+  (cd "$warm_up" && timeout 600 "$wine" "$program" </dev/null >/dev/null 2>&1) || status=$?
+  rm -rf "$warm_up"
+  if [ "$status" -ne 1 ]; then
+    echo "warm-up run under Wine ended with status $status, expected 1" >&2
+    return 1
+  fi
+}
+
+# stop_wine stops the server and removes the prefix, if start_wine made one.
+stop_wine() {
+  [ -n "${WINEPREFIX:-}" ] || return 0
+  timeout 60 "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+}

@@ -1,0 +1,25 @@
+# Run by cpack once it has installed the files into its staging folder and
+# before it archives them (CPACK_PRE_BUILD_SCRIPTS).
+#
+# Stops if the manual is missing: the Windows build renders it with mandoc
+# and leaves it out when mandoc was not found.
+set(manual share/man/man1/wordfilter.1)
+if(CPACK_SYSTEM_NAME MATCHES "^win")
+  set(manual wordfilter.html)
+endif()
+file(GLOB_RECURSE staged LIST_DIRECTORIES true ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*)
+set(manuals ${staged})
+list(FILTER manuals INCLUDE REGEX "/${manual}$")
+if(NOT manuals)
+  message(FATAL_ERROR "The package would lack the manual page (${manual}). The Windows "
+    "build renders it with mandoc: install mandoc (Debian: apt-get install mandoc), then "
+    "configure and build again.")
+endif()
+
+# The install gives files fixed modes, but makes folders under the umask.
+foreach(path IN LISTS staged)
+  if(IS_DIRECTORY ${path} AND NOT IS_SYMLINK ${path})
+    file(CHMOD ${path} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
+endforeach()
