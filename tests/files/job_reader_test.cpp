@@ -74,6 +74,14 @@ const ReadCase kCases[] = {
      1,
      {""}},
     {"0x1A first", "\x1Ap 1 a", LoadStatus::ok, "", 0, {}},
+    // Whitespace is exactly space and 0x09 to 0x0D: their neighbours and
+    // the bytes that other readers count as spaces are token bytes.
+    {"bytes that are not whitespace",
+     "p 1 \x08\x0E\x1C\x1D\x1E\x1F\x85\xA0!",
+     LoadStatus::ok,
+     "p",
+     1,
+     {"\x08\x0E\x1C\x1D\x1E\x1F\x85\xA0!"}},
     {"NUL inside a word", std::string("p 2 ab\0cd ef", 12), LoadStatus::ok, "p", 2, {"ab", "ef"}},
     {"NUL inside the pattern", std::string("a\0b 1 x", 7), LoadStatus::ok, "a", 1, {"x"}},
     {"high bytes and a byte-order mark",
@@ -183,8 +191,9 @@ LoadResult load_file(const std::string& input, FilterState& state) {
     return result;
 }
 
-// A token that the reader's buffer cuts in two is read whole.
-TEST(LoadInput, TokensAcrossTheEndOfTheBuffer) {
+// A token, a count or its sign that the reader's buffer cuts in two is
+// read whole, and a 0x1A in one buffer ends the input for those after it.
+TEST(LoadInput, ItemsAtTheEndOfTheBuffer) {
     constexpr std::size_t kBuffer = sizeof(JobReader::buffer);
     struct Row {
         const char* name;
@@ -210,6 +219,35 @@ TEST(LoadInput, TokensAcrossTheEndOfTheBuffer) {
          "",
          {}},
         {"word ends at the cut", "* 1 ", kBuffer - 3, "abc", " x", LoadStatus::ok, "*", {"abc"}},
+        // The count 12 with two words: a count read short takes "2" as
+        // the first word.
+        {"count across the cut",
+         "p ",
+         kBuffer - 1,
+         "12",
+         " a b",
+         LoadStatus::ok,
+         "p",
+         {"a", "b", ""}},
+        {"count ends at the cut",
+         "p ",
+         kBuffer - 2,
+         "12",
+         " a b",
+         LoadStatus::ok,
+         "p",
+         {"a", "b", ""}},
+        {"sign at the cut", "p ", kBuffer - 1, "+2", " a b", LoadStatus::ok, "p", {"a", "b"}},
+        // 0x1A ends the input for good, even where the file goes on past
+        // the first buffer.
+        {"0x1A, then words past the buffer",
+         "* 3 ab\x1A",
+         kBuffer + 1,
+         "cd",
+         " ef",
+         LoadStatus::ok,
+         "*",
+         {"ab", "", ""}},
     };
     for (const Row& row : rows) {
         const std::string input =
