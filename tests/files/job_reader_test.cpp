@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "files/job_files.h"
@@ -264,6 +272,43 @@ TEST(LoadInput, ItemsAtTheEndOfTheBuffer) {
         }
     }
 }
+
+#ifndef _WIN32
+// A job from a pipe is taken as its writer sends it: a read that returns
+// part of the job is not its end. The pieces cut the count and a word.
+TEST(LoadInput, TakesAJobFromAPipeAsItComes) {
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path folder = make_own_folder();
+    fs::current_path(folder);
+    FilterState state{};
+    LoadResult result{};
+    if (mkfifo(INPUT_FILE_NAME, S_IRUSR | S_IWUSR) == 0) {
+        std::thread writer([] {
+            const int fd = open(INPUT_FILE_NAME, O_WRONLY);  // waits for the reader
+            for (const std::string piece : {"a*c 1", "2 ab", "c xyz ac\n"}) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                EXPECT_EQ(write(fd, piece.data(), piece.size()),
+                          static_cast<ssize_t>(piece.size()));
+            }
+            EXPECT_EQ(close(fd), 0);
+        });
+        result = load_input(state);
+        writer.join();
+    } else {
+        ADD_FAILURE() << "mkfifo failed";
+    }
+    fs::current_path(previous);
+    fs::remove_all(folder);
+    ASSERT_EQ(result.status, LoadStatus::ok);
+    EXPECT_STREQ(state.pattern, "a*c");
+    EXPECT_EQ(state.word_count, 12);
+    EXPECT_STREQ(state.words[0], "abc");
+    EXPECT_STREQ(state.words[1], "xyz");
+    EXPECT_STREQ(state.words[2], "ac");
+    EXPECT_STREQ(state.words[3], "");
+}
+#endif
 
 }  // namespace
 }  // namespace wordfilter
