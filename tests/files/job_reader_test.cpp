@@ -7,6 +7,7 @@
 #endif
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -281,6 +282,9 @@ TEST(LoadInput, TakesAJobFromAPipeAsItComes) {
     const fs::path previous = fs::current_path();
     const fs::path folder = make_own_folder();
     fs::current_path(folder);
+    // A reader that stops early must fail the checks below, not kill the
+    // test with SIGPIPE.
+    (void)std::signal(SIGPIPE, SIG_IGN);
     FilterState state{};
     LoadResult result{};
     if (mkfifo(INPUT_FILE_NAME, S_IRUSR | S_IWUSR) == 0) {
