@@ -74,30 +74,15 @@ if ! diff "$work/first.sha256" "$work/second.sha256"; then
 fi
 echo "identical"
 
-# The report of the example job, on Output.txt and on standard output;
-# the message is CP949 for "결과값은 Output.txt 에 출력되었습니다.".
-printf '2\r\nabc\r\nac\r\n' >"$work/expected.output"
-{
-  cat "$work/expected.output"
-  printf '\260\341\260\372\260\252\300\272 Output.txt \277\241 '
-  printf '\303\342\267\302\265\307\276\372\275\300\264\317\264\331.\r\n'
-} >"$work/expected.stdout"
-
-# run_example NAME INPUT COMMAND...: runs COMMAND in a fresh folder with
-# INPUT as Input.txt and compares the exact bytes of the report.
+# run_example NAME INPUT PROGRAM [LAUNCHER]: INPUT, the example job as the
+# package holds it, must be the repository's; PROGRAM must write its exact
+# report, which the end-to-end table's "example job" case checks.
 run_example() {
-  local name=$1 input=$2 folder status=0
-  shift 2
+  local name=$1 input=$2 program=$3 launcher=()
+  [ $# -lt 4 ] || launcher=(--launcher "$4")
   cmp "$input" examples/Input.txt
-  folder=$(mktemp -d "$work/run.XXXXXX")
-  cp "$input" "$folder/Input.txt"
-  (cd "$folder" && timeout 300 "$@" </dev/null >stdout) || status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "$name: exit status $status" >&2
-    exit 1
-  fi
-  cmp "$work/expected.output" "$folder/Output.txt"
-  cmp "$work/expected.stdout" "$folder/stdout"
+  timeout 900 python3 tests/e2e/run_cases.py "$program" "${launcher[@]}" --case "example job" \
+    </dev/null
   echo "$name: exact report"
 }
 
@@ -155,4 +140,4 @@ cmp "$top/README.md" README.md
 grep -q '<title>WORDFILTER(1)</title>' "$top/wordfilter.html"
 echo "zip: manual page wordfilter.html"
 start_wine "$top/wordfilter.exe"
-run_example zip "$top/examples/Input.txt" "$wine" "$top/wordfilter.exe"
+run_example zip "$top/examples/Input.txt" "$top/wordfilter.exe" "$wine"

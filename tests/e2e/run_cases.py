@@ -3,11 +3,13 @@
 and compares the exact bytes of Output.txt, standard output and the exit
 status.
 
-usage: run_cases.py PROGRAM [--launcher CMD] [--windows]
+usage: run_cases.py PROGRAM [--launcher CMD] [--windows] [--case NAME]
 
 --launcher runs PROGRAM through another program (such as an emulator);
 --windows leaves out the cases that only make sense on POSIX systems and
-expects the Windows wording of error messages where it differs.
+expects the Windows wording of error messages where it differs; --case
+runs only the case named NAME (such as "example job", which runs the
+shipped examples/Input.txt).
 """
 import argparse
 import os
@@ -58,7 +60,7 @@ TEN_KEPT_WORDS = [b"k%d" % i for i in range(10)]
 # writing into a pipe whose reader has gone, gets failed writes there too
 # (and no signal), and "Output.txt" must still be written whole.
 CASES = [
-    dict(name="example job (examples/Input.txt)", input=EXAMPLE_INPUT,
+    dict(name="example job", input=EXAMPLE_INPUT,
          output=crlf(b"2", b"abc", b"ac"), stdout=crlf(b"2", b"abc", b"ac") + MESSAGE,
          status=0),
     dict(name="one line, LF only", input=b"a*c 3 abc xyz ac\n",
@@ -233,10 +235,14 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--launcher", default=None)
     parser.add_argument("--windows", action="store_true")
+    parser.add_argument("--case", default=None)
     options = parser.parse_args()
     command = ([options.launcher] if options.launcher else []) + [os.path.abspath(options.program)]
+    cases = [case for case in CASES if options.case in (None, case["name"])]
+    if not cases:
+        parser.error(f"no case is named {options.case!r}")
     passed = failed = skipped = 0
-    for case in CASES:
+    for case in cases:
         if (options.windows and case.get("posix_only")) or not host_can_prepare(case):
             skipped += 1
             continue
