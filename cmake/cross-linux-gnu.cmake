@@ -12,11 +12,6 @@ set(CMAKE_SYSTEM_NAME Linux)
 
 find_program(CMAKE_CXX_COMPILER NAMES ${WORDFILTER_TRIPLET}-g++ REQUIRED)
 
-# Every executable is linked statically, the tests too: an emulator then
-# needs no libraries of the target, and a 32-bit x86 program runs on an
-# x86-64 machine without its 32-bit C++ library.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
 # The tests run through qemu-user (Debian: qemu-user-static), unless
 # CMAKE_CROSSCOMPILING_EMULATOR names another emulator (a list: the
 # command and its arguments).
