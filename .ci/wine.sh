@@ -60,4 +60,5 @@ stop_wine() {
   [ -n "${WINEPREFIX:-}" ] || return 0
   timeout 60 "$wineserver" -k >/dev/null 2>&1 || true
   rm -rf "$WINEPREFIX"
+  unset WINEPREFIX
 }

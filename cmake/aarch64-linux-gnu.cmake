@@ -4,5 +4,6 @@
 #   cmake --preset linux-arm64 && cmake --build --preset linux-arm64
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(WORDFILTER_TRIPLET aarch64-linux-gnu)
+set(WORDFILTER_DEBIAN_ARCH arm64)
 set(WORDFILTER_EMULATOR_NAMES qemu-aarch64-static qemu-aarch64)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

@@ -1,8 +1,9 @@
 # Cross-compiles for Linux with Debian's GNU cross compilers. Included by
 # the toolchain file of each processor (aarch64-linux-gnu.cmake and its
 # siblings), which sets CMAKE_SYSTEM_PROCESSOR, WORDFILTER_TRIPLET (the
-# compiler's prefix) and, when this machine cannot run the target's
-# programs itself, WORDFILTER_EMULATOR_NAMES.
+# compiler's prefix), WORDFILTER_DEBIAN_ARCH (Debian's name of the
+# architecture) and, when this machine cannot run the target's programs
+# itself, WORDFILTER_EMULATOR_NAMES.
 #
 # The libraries of the target come from the cross compiler's own folder
 # (/usr/TRIPLET) and from Debian's packages of the target's architecture
@@ -11,6 +12,11 @@
 set(CMAKE_SYSTEM_NAME Linux)
 
 find_program(CMAKE_CXX_COMPILER NAMES ${WORDFILTER_TRIPLET}-g++ REQUIRED)
+
+# The packages name the target, not the build machine: the .deb its
+# Debian architecture, the .tar.gz its processor.
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${WORDFILTER_DEBIAN_ARCH})
+set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 
 # The tests run through qemu-user (Debian: qemu-user-static), unless
 # CMAKE_CROSSCOMPILING_EMULATOR names another emulator (a list: the

@@ -5,6 +5,7 @@
 #   cmake --preset linux-i686 && cmake --build --preset linux-i686
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(WORDFILTER_TRIPLET i686-linux-gnu)
+set(WORDFILTER_DEBIAN_ARCH i386)
 if(NOT CMAKE_HOST_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
   set(WORDFILTER_EMULATOR_NAMES qemu-i386-static qemu-i386)
 endif()
