@@ -2,7 +2,7 @@
 """Runs the examples that the documents show, each in a fresh folder, and
 checks that every command prints exactly what is shown.
 
-usage: doc_examples.py PROGRAM DOCUMENT... [--launcher CMD]
+usage: examples.py PROGRAM DOCUMENT... [--launcher CMD]
 
 An example is a session: commands and what they print, as a terminal
 shows them.
