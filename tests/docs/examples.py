@@ -2,7 +2,11 @@
 """Runs the examples that the documents show, each in a fresh folder, and
 checks that every command prints exactly what is shown.
 
-usage: examples.py PROGRAM DOCUMENT... [--launcher CMD]
+usage: examples.py PROGRAM DOCUMENT... [--launcher CMD] [--windows]
+
+--launcher runs PROGRAM through another program (such as an emulator);
+--windows says that PROGRAM is the Windows program, which runs the cmd
+sessions only (the POSIX ones show the POSIX program's messages).
 
 An example is a session: commands and what they print, as a terminal
 shows them.
@@ -255,12 +259,16 @@ def main():
     parser.add_argument("program")
     parser.add_argument("documents", nargs="+")
     parser.add_argument("--launcher", default=None)
+    parser.add_argument("--windows", action="store_true")
     options = parser.parse_args()
     program = ([options.launcher] if options.launcher else []) + [os.path.abspath(options.program)]
-    failed = 0
+    failed = skipped = 0
     try:
         sessions = [session for path in options.documents for session in read_sessions(path)]
         for session in sessions:
+            if options.windows and session.kind == "sh":
+                skipped += 1
+                continue
             failures = check(session, program)
             if failures:
                 failed += 1
@@ -272,7 +280,7 @@ def main():
     except DocumentError as error:
         print(f"error: {error}")
         return 1
-    print(f"{len(sessions) - failed} passed, {failed} failed")
+    print(f"{len(sessions) - failed - skipped} passed, {failed} failed, {skipped} skipped")
     return 1 if failed else 0
 
 
