@@ -3,10 +3,13 @@
 # (the README's commands), from two clones in different folders, one after
 # the other and under different umasks: every package and executable must
 # come out byte for byte the same. Then checks the packages as a user gets
-# them: the manual page is clean for mandoc -Tlint; the .deb installs into
-# a scratch root, and its program, the program of the .tar.gz and, under
-# Wine, the .exe of the .zip each write the exact report of the example
-# job; the manual page renders.
+# them: the manual page is clean for mandoc -Tlint; lintian finds no error
+# and no warning in the .deb, which names its dependencies and holds the
+# changelog, the copyright file and the compressed manual page; the .deb
+# installs into a scratch root, and its program, the program of the
+# .tar.gz and, under Wine, the .exe of the .zip each write the exact report
+# of the example job; the manual page shows the version; every package
+# holds both READMEs and no developer document.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +19,8 @@ need_test_build
 need git git
 need mandoc mandoc
 need strip-nondeterminism strip-nondeterminism
+need lintian lintian
+need man-db man
 need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++
 need_wine
 install_needed
@@ -29,7 +34,9 @@ cleanup() {
 trap cleanup EXIT
 
 echo "-- mandoc -Tlint"
-lint=$(mandoc -Tlint doc/wordfilter.1 2>&1) || true
+# -Wstyle: the level "base" would hold the page to the conventions of the
+# BSD systems' own pages, such as an empty .Os.
+lint=$(mandoc -Tlint -Wstyle doc/wordfilter.1 2>&1) || true
 if [ -n "$lint" ]; then
   echo "$lint" >&2
   exit 1
@@ -86,7 +93,8 @@ run_example() {
   echo "$name: exact report"
 }
 
-# check_manual NAME PAGE: the installed page renders to a manual.
+# check_manual NAME PAGE: the installed page renders to a manual, is
+# clean for mandoc and shows the version.
 check_manual() {
   local text
   text=$(mandoc -Tascii "$2" | sed 's/.\x08//g')
@@ -94,7 +102,20 @@ check_manual() {
     echo "$1: the manual page does not render" >&2
     exit 1
   fi
+  python3 tests/docs/manual_page.py "$2" "$version"
   echo "$1: manual page renders"
+}
+
+# check_docs NAME FOLDER: FOLDER holds both READMEs as in the repository,
+# and no developer document.
+check_docs() {
+  cmp "$2/README.md" README.md
+  cmp "$2/README.ko.md" README.ko.md
+  if [ -e "$2/DEVELOPING.md" ]; then
+    echo "$1: holds DEVELOPING.md" >&2
+    exit 1
+  fi
+  echo "$1: README.md and README.ko.md"
 }
 
 echo "-- the .deb"
@@ -107,10 +128,18 @@ if [ -z "$(dpkg-deb --field "$first/$deb" Description)" ]; then
   echo "deb: no description" >&2
   exit 1
 fi
-if [ -n "$(dpkg-deb --field "$first/$deb" Depends Pre-Depends Recommends)" ]; then
-  echo "deb: declares dependencies" >&2
+# The program is linked dynamically, and dpkg-shlibdeps names the C
+# library among its dependencies.
+if ! dpkg-deb --field "$first/$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)'; then
+  echo "deb: Depends does not name libc6: $(dpkg-deb --field "$first/$deb" Depends)" >&2
   exit 1
 fi
+echo "-- lintian"
+if ! lintian --fail-on error,warning "$first/$deb"; then
+  echo "deb: lintian reports an error or a warning" >&2
+  exit 1
+fi
+echo "deb: no error or warning from lintian"
 root=$work/deb-root
 if [ "$(id -u)" -eq 0 ]; then
   # Installed by dpkg, into a scratch root with its own package database.
@@ -121,8 +150,20 @@ else
   dpkg-deb -x "$first/$deb" "$root"
 fi
 run_example deb "$root/usr/share/doc/wordfilter/examples/Input.txt" "$root/usr/bin/wordfilter"
-check_manual deb "$root/usr/share/man/man1/wordfilter.1"
-cmp "$root/usr/share/doc/wordfilter/README.md" README.md
+if ! readelf -d "$root/usr/bin/wordfilter" | grep -q '(NEEDED)'; then
+  echo "deb: the program is not linked dynamically" >&2
+  exit 1
+fi
+doc=$root/usr/share/doc/wordfilter
+gzip -t "$root/usr/share/man/man1/wordfilter.1.gz" "$doc/changelog.gz"
+if [ -e "$root/usr/share/man/man1/wordfilter.1" ]; then
+  echo "deb: holds the manual page uncompressed" >&2
+  exit 1
+fi
+zcat "$doc/changelog.gz" | cmp - changelog
+cmp "$doc/copyright" copyright
+check_manual deb "$root/usr/share/man/man1/wordfilter.1.gz"
+check_docs deb "$doc"
 
 echo "-- the .tar.gz"
 mkdir "$work/tgz"
@@ -130,14 +171,15 @@ tar -xzf "$first/$tgz" -C "$work/tgz"
 top=$work/tgz/wordfilter-$version-Linux
 run_example tar.gz "$top/share/doc/wordfilter/examples/Input.txt" "$top/bin/wordfilter"
 check_manual tar.gz "$top/share/man/man1/wordfilter.1"
-cmp "$top/share/doc/wordfilter/README.md" README.md
+check_docs tar.gz "$top/share/doc/wordfilter"
 
 echo "-- the .zip"
 mkdir "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$first/$zip")
 top=$work/zip/wordfilter-$version-win64
-cmp "$top/README.md" README.md
+check_docs zip "$top"
 grep -q '<title>WORDFILTER(1)</title>' "$top/wordfilter.html"
+grep -q "wordfilter $version" "$top/wordfilter.html"
 echo "zip: manual page wordfilter.html"
 start_wine "$top/wordfilter.exe"
 run_example zip "$top/examples/Input.txt" "$top/wordfilter.exe" "$wine"
