@@ -3,13 +3,16 @@
 # (the README's commands), from two clones in different folders, one after
 # the other and under different umasks: every package and executable must
 # come out byte for byte the same. Then checks the packages as a user gets
-# them: the manual page is clean for mandoc -Tlint; each .deb installs into
-# a scratch root, and its program, the program of each .tar.gz and, under
-# Wine, the .exe of each .zip write the exact report of the example job;
-# the manual page renders. The packages for x86-64 Linux and Windows come
-# with siblings that hold the same files: a .deb and a .tar.gz for 64-bit
-# ARM Linux, whose program runs under qemu-user, and a .zip for 32-bit
-# Windows.
+# them: the manual page is clean for mandoc -Tlint; lintian finds no error
+# and no warning in the .deb, which names its dependencies and holds the
+# changelog, the copyright file and the compressed manual page; each .deb
+# installs into a scratch root, and its program, the program of each
+# .tar.gz and, under Wine, the .exe of each .zip write the exact report of
+# the example job; the manual page shows the version; every package holds
+# both READMEs and no developer document. The packages for x86-64 Linux
+# and Windows come with siblings that hold the same files: a .deb and a
+# .tar.gz for 64-bit ARM Linux, whose program runs under qemu-user, and a
+# .zip for 32-bit Windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,12 +22,17 @@ need_test_build
 need git git
 need mandoc mandoc
 need strip-nondeterminism strip-nondeterminism
+need lintian lintian
+need man-db man
 need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++
 need g++-mingw-w64-i686 i686-w64-mingw32-g++
 need_wine win32
 need g++-aarch64-linux-gnu aarch64-linux-gnu-g++
 need libgtest-dev:arm64 /usr/lib/aarch64-linux-gnu/libgtest.a
 need qemu-user-static qemu-aarch64-static
+# The arm64 C library: dpkg-shlibdeps names it, and the arm64 .deb's
+# program runs on it under qemu-user.
+need libc6:arm64 /lib/ld-linux-aarch64.so.1
 install_needed
 
 repo=$PWD
@@ -36,7 +44,9 @@ cleanup() {
 trap cleanup EXIT
 
 echo "-- mandoc -Tlint"
-lint=$(mandoc -Tlint doc/wordfilter.1 2>&1) || true
+# -Wstyle: the level "base" would hold the page to the conventions of the
+# BSD systems' own pages, such as an empty .Os.
+lint=$(mandoc -Tlint -Wstyle doc/wordfilter.1 2>&1) || true
 if [ -n "$lint" ]; then
   echo "$lint" >&2
   exit 1
@@ -109,7 +119,8 @@ run_example() {
   echo "$name: exact report"
 }
 
-# check_manual NAME PAGE: the installed page renders to a manual.
+# check_manual NAME PAGE: the installed page renders to a manual, is
+# clean for mandoc and shows the version.
 check_manual() {
   local text
   text=$(mandoc -Tascii "$2" | sed 's/.\x08//g')
@@ -117,7 +128,20 @@ check_manual() {
     echo "$1: the manual page does not render" >&2
     exit 1
   fi
+  python3 tests/docs/manual_page.py "$2" "$version"
   echo "$1: manual page renders"
+}
+
+# check_docs NAME FOLDER: FOLDER holds both READMEs as in the repository,
+# and no developer document.
+check_docs() {
+  cmp "$2/README.md" README.md
+  cmp "$2/README.ko.md" README.ko.md
+  if [ -e "$2/DEVELOPING.md" ]; then
+    echo "$1: holds DEVELOPING.md" >&2
+    exit 1
+  fi
+  echo "$1: README.md and README.ko.md"
 }
 
 # members PACKAGE: the names of the files and folders in PACKAGE, below
@@ -138,10 +162,11 @@ same_members() {
   echo "$1: the same files as $(basename "$3")"
 }
 
-# check_deb NAME DEB [LAUNCHER...]: DEB's fields, then its program, run
-# through LAUNCHER, its manual page and its README, installed.
+# check_deb NAME DEB [LAUNCHER...]: DEB's fields and lintian's verdict,
+# then, installed, its program run through LAUNCHER, its manual page and
+# its documents.
 check_deb() {
-  local name=$1 deb=$2 root=$work/$1-root field
+  local name=$1 deb=$2 root=$work/$1-root doc field
   shift 2
   echo "-- the $name"
   dpkg-deb --info "$deb"
@@ -153,28 +178,50 @@ check_deb() {
     echo "$name: no description" >&2
     exit 1
   fi
-  if [ -n "$(dpkg-deb --field "$deb" Depends Pre-Depends Recommends)" ]; then
-    echo "$name: declares dependencies" >&2
+  # The program is linked dynamically, and dpkg-shlibdeps names the C
+  # library among its dependencies.
+  if ! dpkg-deb --field "$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)'; then
+    echo "$name: Depends does not name libc6: $(dpkg-deb --field "$deb" Depends)" >&2
     exit 1
   fi
+  echo "-- lintian"
+  if ! lintian --fail-on error,warning "$deb"; then
+    echo "$name: lintian reports an error or a warning" >&2
+    exit 1
+  fi
+  echo "$name: no error or warning from lintian"
   if [ "$(id -u)" -eq 0 ]; then
     # Installed by dpkg, into a scratch root with its own package database,
-    # which takes the package's architecture.
+    # which takes the package's architecture. That database holds no other
+    # package: the dependencies, named above, are met by this machine's.
     mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
     touch "$root/var/lib/dpkg/status"
     field=$(dpkg-deb --field "$deb" Architecture)
     [ "$field" = "$(dpkg --print-architecture)" ] || dpkg --root="$root" --add-architecture "$field"
-    timeout 120 dpkg --root="$root" --log=/dev/null -i "$deb"
+    timeout 120 dpkg --root="$root" --log=/dev/null --force-depends -i "$deb"
   else
     dpkg-deb -x "$deb" "$root"
   fi
-  run_example "$name" "$root/usr/share/doc/wordfilter/examples/Input.txt" "$root/usr/bin/wordfilter" "$@"
-  check_manual "$name" "$root/usr/share/man/man1/wordfilter.1"
-  cmp "$root/usr/share/doc/wordfilter/README.md" README.md
+  run_example "$name" "$root/usr/share/doc/wordfilter/examples/Input.txt" \
+    "$root/usr/bin/wordfilter" "$@"
+  if ! readelf -d "$root/usr/bin/wordfilter" | grep -q '(NEEDED)'; then
+    echo "$name: the program is not linked dynamically" >&2
+    exit 1
+  fi
+  doc=$root/usr/share/doc/wordfilter
+  gzip -t "$root/usr/share/man/man1/wordfilter.1.gz" "$doc/changelog.gz"
+  if [ -e "$root/usr/share/man/man1/wordfilter.1" ]; then
+    echo "$name: holds the manual page uncompressed" >&2
+    exit 1
+  fi
+  zcat "$doc/changelog.gz" | cmp - changelog
+  cmp "$doc/copyright" copyright
+  check_manual "$name" "$root/usr/share/man/man1/wordfilter.1.gz"
+  check_docs "$name" "$doc"
 }
 
-# check_tgz NAME TGZ [LAUNCHER...]: TGZ's program, run through LAUNCHER,
-# its manual page and its README, unpacked.
+# check_tgz NAME TGZ [LAUNCHER...]: unpacked, TGZ's program run through
+# LAUNCHER, its manual page and its documents.
 check_tgz() {
   local name=$1 tgz=$2 top
   shift 2
@@ -184,19 +231,20 @@ check_tgz() {
   top=$work/$name/$(basename "$tgz" .tar.gz)
   run_example "$name" "$top/share/doc/wordfilter/examples/Input.txt" "$top/bin/wordfilter" "$@"
   check_manual "$name" "$top/share/man/man1/wordfilter.1"
-  cmp "$top/share/doc/wordfilter/README.md" README.md
+  check_docs "$name" "$top/share/doc/wordfilter"
 }
 
-# check_zip NAME ZIP: ZIP's README and manual page, and its program under
-# Wine, unpacked.
+# check_zip NAME ZIP: unpacked, ZIP's documents, its manual page and its
+# program under Wine.
 check_zip() {
   local name=$1 zip=$2 top
   echo "-- the $name"
   mkdir "$work/$name"
   (cd "$work/$name" && cmake -E tar xf "$zip")
   top=$work/$name/$(basename "$zip" .zip)
-  cmp "$top/README.md" README.md
+  check_docs "$name" "$top"
   grep -q '<title>WORDFILTER(1)</title>' "$top/wordfilter.html"
+  grep -q "wordfilter $version" "$top/wordfilter.html"
   echo "$name: manual page wordfilter.html"
   start_wine "$top/wordfilter.exe"
   run_example "$name" "$top/examples/Input.txt" "$top/wordfilter.exe" "$wine"

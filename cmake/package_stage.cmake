@@ -3,9 +3,10 @@
 #
 # Stops if the manual is missing: the Windows build renders it with mandoc
 # and leaves it out when mandoc was not found.
-set(manual share/man/man1/wordfilter.1)
+# (The .deb holds the page compressed.)
+set(manual "share/man/man1/wordfilter\\.1(\\.gz)?")
 if(CPACK_SYSTEM_NAME MATCHES "^win")
-  set(manual wordfilter.html)
+  set(manual "wordfilter\\.html")
 endif()
 file(GLOB_RECURSE staged LIST_DIRECTORIES true ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*)
 set(manuals ${staged})

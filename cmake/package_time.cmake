@@ -1,5 +1,5 @@
-# Included by cpack for each generator before it installs anything
-# (CPACK_PROJECT_CONFIG_FILE): fixes the time that the packages carry.
+# Included by package_config.cmake for each generator before cpack
+# installs anything: fixes the time that the packages carry.
 #
 # That time is SOURCE_DATE_EPOCH from the environment if it is set, else
 # the time of the last commit. It is set in the environment of cpack, where

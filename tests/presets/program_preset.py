@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Checks that the program preset builds the way any system can: its link
+line has no -static (many systems ship no static C or C++ library) and its
+compile lines no -Werror (a newer compiler may warn about something new).
+The release preset, configured the same way, must show both, so that the
+check is seen to find them where they are.
+
+usage: program_preset.py CMAKE SOURCE_DIR
+
+Each preset is configured, not built, into a scratch folder with the
+Makefile generator, which writes the link line of each target to
+CMakeFiles/TARGET.dir/link.txt and its compile flags to flags.make.
+"""
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+
+def configure(cmake, source, preset, folder, *extra):
+    subprocess.run([cmake, "-S", source, "-B", folder, "--preset", preset, "-G", "Unix Makefiles",
+                    *extra], check=True, stdout=subprocess.DEVNULL, timeout=300)
+    target = Path(folder, "CMakeFiles", "wordfilter.dir")
+    link = target.joinpath("link.txt").read_text(encoding="utf-8").split()
+    flags = target.joinpath("flags.make").read_text(encoding="utf-8").split()
+    return "-static" in link, any(flag.startswith("-Werror") for flag in flags)
+
+
+def main():
+    cmake, source = sys.argv[1], sys.argv[2]
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="wordfilter-presets-") as scratch:
+        static, werror = configure(cmake, source, "program", f"{scratch}/program")
+        if static:
+            failures.append("program preset: -static reaches the link line of wordfilter")
+        if werror:
+            failures.append("program preset: warnings are errors")
+        static, werror = configure(cmake, source, "release", f"{scratch}/release",
+                                   "-DWORDFILTER_BUILD_TESTS=OFF")
+        if not static:
+            failures.append("release preset: no -static found on the link line of wordfilter")
+        if not werror:
+            failures.append("release preset: no -Werror found in the compile flags")
+    for failure in failures:
+        print(failure)
+    if not failures:
+        print("program preset: no -static, no -Werror; release preset: both")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
