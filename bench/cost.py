@@ -51,6 +51,19 @@ def expected_reports():
     return {FLOOR: (job, job), PROGRAM: (report, report + MESSAGE)}
 
 
+def difference(what, got, wanted):
+    """Where got, the bytes of what, first departs from wanted; None if it
+    does not."""
+    if got == wanted:
+        return None
+    if got is None:
+        return f"{what} missing"
+    at = next((i for i, (a, b) in enumerate(zip(got, wanted)) if a != b),
+              min(len(got), len(wanted)))
+    return (f"{what} holds {len(got)} bytes, expected {len(wanted)}; from byte {at}: "
+            f"{got[at:at + 40]!r}, expected {wanted[at:at + 40]!r}")
+
+
 def counted_run(job, name, command, expected):
     """Runs command in job under callgrind and returns its count of
     instructions, or exits if the run did not write exactly expected."""
@@ -65,10 +78,8 @@ def counted_run(job, name, command, expected):
     if done.returncode != 0:
         faults.append(f"exit status {done.returncode}")
     written = output.read_bytes() if output.is_file() else None
-    if written != expected[0]:
-        faults.append(f"Output.txt {written!r:.200}, expected {expected[0]!r:.200}")
-    if done.stdout != expected[1]:
-        faults.append(f"standard output {done.stdout!r:.200}, expected {expected[1]!r:.200}")
+    faults += filter(None, [difference("Output.txt", written, expected[0]),
+                            difference("standard output", done.stdout, expected[1])])
     found = re.search(r"Collected : (\d+)", log)
     if found is None:
         faults.append("callgrind printed no count")
