@@ -29,10 +29,11 @@ build/fuzz/fuzz/wordfilter_fuzz -max_total_time="$seconds" -timeout=10 -print_fi
   -dict=fuzz/wordfilter.dict -artifact_prefix="$findings/" \
   "$work" fuzz/corpus tests/fuzz/regressions || status=$?
 
-if [ "$status" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
+shopt -s nullglob dotglob
+found=("$findings"/*)
+if [ "$status" -ne 0 ] || [ ${#found[@]} -gt 0 ]; then
   echo "fuzz: finding (exit status $status); the inputs, in base64:"
-  for input in "$findings"/*; do
-    [ -e "$input" ] || continue
+  for input in "${found[@]}"; do
     echo "== $input"
     base64 "$input"
   done
