@@ -197,16 +197,17 @@ template <typename Accepts>
 std::string compare_answers(const std::string& pattern,
                             const char (&words)[MAX_WORDS][WORD_SLOT_SIZE],
                             const FilterState& state, Accepts accepts, const char* by) {
+    // The matches are the accepted words in order (check_matches): word i
+    // was accepted if it is the next match. Equal words get equal answers.
     std::int32_t k = 0;
     for (std::int32_t i = 0; i < state.word_count; ++i) {
-        if (!accepts(pattern, words[i])) {
-            continue;
+        const bool accepted = k < state.match_count && std::strcmp(state.matches[k], words[i]) == 0;
+        k += accepted ? 1 : 0;
+        if (accepted != accepts(pattern, words[i])) {
+            return "pattern " + quoted(pattern) + (accepted ? " accepts" : " rejects") +
+                   " word " + std::to_string(i + 1) + " " + quoted(words[i]) + ", which " + by +
+                   (accepted ? " it rejects" : " it accepts");
         }
-        if (k >= state.match_count || std::strcmp(state.matches[k], words[i]) != 0) {
-            return "pattern " + quoted(pattern) + " does not accept word " +
-                   std::to_string(i + 1) + " " + quoted(words[i]) + ", which it accepts " + by;
-        }
-        ++k;
     }
     if (k != state.match_count) {
         return "pattern " + quoted(pattern) + " accepts " + std::to_string(state.match_count) +
