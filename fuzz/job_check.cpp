@@ -204,8 +204,8 @@ std::string compare_answers(const std::string& pattern,
         const bool accepted = k < state.match_count && std::strcmp(state.matches[k], words[i]) == 0;
         k += accepted ? 1 : 0;
         if (accepted != accepts(pattern, words[i])) {
-            return "pattern " + quoted(pattern) + (accepted ? " accepts" : " rejects") +
-                   " word " + std::to_string(i + 1) + " " + quoted(words[i]) + ", which " + by +
+            return "pattern " + quoted(pattern) + (accepted ? " accepts" : " rejects") + " word " +
+                   std::to_string(i + 1) + " " + quoted(words[i]) + ", which " + by +
                    (accepted ? " it rejects" : " it accepts");
         }
     }
@@ -268,6 +268,18 @@ void open_descriptor_job(JobReader& reader, int fd) {
     reader.next = reader.end = reader.buffer;
     reader.exhausted = false;
     reader.error = 0;
+}
+
+// Whether two states hold the same in every field.
+bool same_state(const FilterState& a, const FilterState& b) {
+    return std::memcmp(a.pattern, b.pattern, sizeof a.pattern) == 0 &&
+           std::memcmp(a.suffix, b.suffix, sizeof a.suffix) == 0 &&
+           std::memcmp(a.words, b.words, sizeof a.words) == 0 &&
+           std::memcmp(a.current_word, b.current_word, sizeof a.current_word) == 0 &&
+           std::memcmp(a.matches, b.matches, sizeof a.matches) == 0 &&
+           a.pattern_end == b.pattern_end && a.suffix_pos == b.suffix_pos &&
+           a.word_end == b.word_end && a.word_count == b.word_count &&
+           a.match_count == b.match_count;
 }
 
 std::string describe(const LoadResult& result) {
@@ -338,10 +350,9 @@ std::string check_file_read(const unsigned char* data, std::size_t size, const R
     }
     if (from_file.status != from_memory.status || from_file.error != from_memory.error ||
         from_file.word != from_memory.word) {
-        return read + " gives " + describe(from_file) + ", from memory " +
-               describe(from_memory);
+        return read + " gives " + describe(from_file) + ", from memory " + describe(from_memory);
     }
-    if (std::memcmp(&file_state, &memory_state, sizeof file_state) != 0) {
+    if (!same_state(file_state, memory_state)) {
         return read + " gives another state than from memory";
     }
     return "";
@@ -480,7 +491,7 @@ std::string check_run(const unsigned char* data, std::size_t size) {
 }  // namespace
 
 std::string check_job(const unsigned char* data, std::size_t size) {
-    const std::string failure = check_run(data, size);
+    std::string failure = check_run(data, size);
     if (!failure.empty()) {
         return failure;
     }

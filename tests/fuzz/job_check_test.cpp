@@ -175,16 +175,31 @@ TEST(JobInvariants, SeeWrongAnswersForPatternsWithAtMostOneStar) {
 
 // A pattern matched the way general wildcard matching does it, '*'
 // taking any run of bytes: the answer a matcher gives that ignores the
-// fall-back rule and lets the passes share no byte.
-bool general_match(const char* pattern, const char* word) {
-    if (*pattern == '\0') {
-        return *word == '\0';
+// fall-back rule and lets the passes share no byte. On a failure it
+// retries the last '*' one byte longer.
+bool general_match(const std::string& pattern, const std::string& word) {
+    std::size_t p = 0;
+    std::size_t w = 0;
+    std::size_t star = std::string::npos;
+    std::size_t star_word = 0;
+    while (w < word.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == word[w])) {
+            ++p;
+            ++w;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            star_word = w;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            w = ++star_word;
+        } else {
+            return false;
+        }
     }
-    if (*pattern == '*') {
-        return general_match(pattern + 1, word) || (*word != '\0' && general_match(pattern, word + 1));
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
     }
-    return *word != '\0' && (*pattern == '?' || *pattern == *word) &&
-           general_match(pattern + 1, word + 1);
+    return p == pattern.size();
 }
 
 // Which words state recorded as accepted, each word of the table once.
@@ -245,6 +260,7 @@ TEST(JobInvariants, SeeWrongAnswersForPatternsWithSeveralStars) {
         }
         // A general matcher's answers.
         std::vector<bool> general;
+        general.reserve(right.size());
         for (std::int32_t i = 0; i < state.word_count; ++i) {
             general.push_back(general_match(row.pattern, words[i]));
         }
