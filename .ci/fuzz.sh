@@ -39,3 +39,17 @@ if [ "$status" -ne 0 ] || [ ${#found[@]} -gt 0 ]; then
   done
   exit 1
 fi
+
+# Half the checks are about the file path: the inputs the run kept must
+# make refill read from a descriptor (read_some, which a job in memory
+# never calls), or the run proved nothing about it.
+coverage=$(build/fuzz/fuzz/wordfilter_fuzz -runs=0 -print_coverage=1 "$work" 2>&1) || {
+  echo "fuzz: replaying the kept inputs failed:"
+  echo "$coverage"
+  exit 1
+}
+if ! grep -q '^COVERED_FUNC: .* wordfilter::read_some(' <<<"$coverage"; then
+  echo "fuzz: no input made refill read from a descriptor"
+  exit 1
+fi
+echo "fuzz: $(grep '^COVERED_FUNC: .* wordfilter::read_some(' <<<"$coverage")"
