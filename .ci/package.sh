@@ -134,6 +134,17 @@ if ! dpkg-deb --field "$first/$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+
   echo "deb: Depends does not name libc6: $(dpkg-deb --field "$first/$deb" Depends)" >&2
   exit 1
 fi
+# This machine, where its program runs below, meets each dependency.
+IFS=, read -ra depends <<<"$(dpkg-deb --field "$first/$deb" Depends)"
+for depend in "${depends[@]}"; do
+  read -r name relation wanted <<<"$(tr -d '()' <<<"$depend")"
+  have=$(dpkg-query -W -f '${Version}\n' "$name:$(dpkg --print-architecture)" 2>/dev/null ||
+    dpkg-query -W -f '${Version}\n' "$name" | head -n 1)
+  if [ -n "${relation:-}" ] && ! dpkg --compare-versions "$have" "$relation" "$wanted"; then
+    echo "deb: depends on $depend; this machine has $name $have" >&2
+    exit 1
+  fi
+done
 echo "-- lintian"
 if ! lintian --fail-on error,warning "$first/$deb"; then
   echo "deb: lintian reports an error or a warning" >&2
@@ -145,7 +156,9 @@ if [ "$(id -u)" -eq 0 ]; then
   # Installed by dpkg, into a scratch root with its own package database.
   mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
   touch "$root/var/lib/dpkg/status"
-  timeout 120 dpkg --root="$root" --log=/dev/null -i "$first/$deb"
+  # That database knows none of the libraries the .deb depends on, which
+  # this machine has (checked below).
+  timeout 120 dpkg --root="$root" --log=/dev/null --force-depends -i "$first/$deb"
 else
   dpkg-deb -x "$first/$deb" "$root"
 fi
