@@ -15,9 +15,11 @@ need_test_build
 need gcovr gcovr
 install_needed
 
+# Counts left by an earlier run would cover what this one misses (and the
+# build runs the test programs to list their tests).
 cmake --preset coverage
+find build/coverage -name '*.gcda' -delete
 cmake --build --preset coverage -j2
-# Counts left by an earlier run would cover what this one misses.
 find build/coverage -name '*.gcda' -delete
 ctest --preset coverage
 

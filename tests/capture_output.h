@@ -10,7 +10,7 @@
 namespace wordfilter {
 
 // Everything in stream from its start.
-inline std::string contents(std::FILE* stream) {
+inline std::string everything_in(std::FILE* stream) {
     std::string bytes;
     std::rewind(stream);
     char chunk[512];
@@ -37,7 +37,7 @@ std::string capture_output(std::FILE* stream, Action action) {
     action();
     const bool flushed = std::fflush(stream) == 0;
     const bool restored = dup2(saved, fd) != -1 && close(saved) == 0;
-    std::string bytes = contents(sink);
+    std::string bytes = everything_in(sink);
     (void)std::fclose(sink);  // a temporary file only read from has nothing to lose
     return flushed && restored ? bytes : "<cannot capture>";
 }

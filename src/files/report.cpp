@@ -54,7 +54,7 @@ struct FileSink {
 };
 
 void put_file(FileSink& sink, const char* data, std::size_t size) {
-    if (sink.file == nullptr || sink.error != 0) {
+    if (sink.file == nullptr) {
         return;
     }
     errno = 0;
