@@ -23,7 +23,7 @@ struct DescriptorCase {
     const char* name;
     rlim_t limit;                  // the soft limit on descriptors meanwhile; 0: as it is
     std::vector<int> null_errors;  // failures of the opens of /dev/null
-    int open_after;                // bit fd set when descriptor fd is open afterwards
+    int open_after;                // what descriptors_after returns
 };
 
 std::ostream& operator<<(std::ostream& out, const DescriptorCase& c) {
@@ -31,16 +31,17 @@ std::ostream& operator<<(std::ostream& out, const DescriptorCase& c) {
 }
 
 const DescriptorCase kCases[] = {
-    {"all three opened", 0, {}, 0b111},
+    {"all three opened", 0, {}, 0b110'111},
     // With room for one descriptor, the opens for 1 and 2 fail (EMFILE).
-    {"room for one descriptor", 1, {}, 0b001},
+    {"room for one descriptor", 1, {}, 0b000'001},
     // The open for 0 fails, so the one for 1 gets descriptor 0: it must
     // be closed again, and so must the one for 2.
     {"the open for 0 fails", 0, {EMFILE}, 0b000},
 };
 
 // The child's side: closes 0 to 2, runs prepare_process under the row's
-// limit and faults, and returns which of 0 to 2 are open. The limit is
+// limit and faults, and returns which of 0 to 2 are open (bit fd) and
+// which of them are open for writing only (bit 3 + fd). The limit is
 // raised again before the child exits, which writes files (test coverage
 // counts, for one).
 int descriptors_after(const DescriptorCase& c) {
@@ -62,8 +63,12 @@ int descriptors_after(const DescriptorCase& c) {
     prepare_process();
     int open_after = 0;
     for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags != -1) {
             open_after |= 1 << fd;
+        }
+        if (flags != -1 && (flags & O_ACCMODE) == O_WRONLY) {
+            open_after |= 8 << fd;
         }
     }
     if (setrlimit(RLIMIT_NOFILE, &saved) != 0) {
