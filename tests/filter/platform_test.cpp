@@ -21,6 +21,7 @@ namespace {
 
 struct DescriptorCase {
     const char* name;
+    int left_open;                 // bit fd set for each of 0 to 2 the child leaves open
     rlim_t limit;                  // the soft limit on descriptors meanwhile; 0: as it is
     std::vector<int> null_errors;  // failures of the opens of /dev/null
     int open_after;                // what descriptors_after returns
@@ -31,22 +32,30 @@ std::ostream& operator<<(std::ostream& out, const DescriptorCase& c) {
 }
 
 const DescriptorCase kCases[] = {
-    {"all three opened", 0, {}, 0b110'111},
+    {"all three opened", 0b000, 0, {}, 0b110'111},
+    // An open descriptor is passed over, not taken for the end.
+    {"0 open, 1 and 2 opened", 0b001, 0, {}, 0b110'111},
     // With room for one descriptor, the opens for 1 and 2 fail (EMFILE).
-    {"room for one descriptor", 1, {}, 0b000'001},
+    {"room for one descriptor", 0b000, 1, {}, 0b000'001},
     // The open for 0 fails, so the one for 1 gets descriptor 0: it must
     // be closed again, and so must the one for 2.
-    {"the open for 0 fails", 0, {EMFILE}, 0b000},
+    {"the open for 0 fails", 0b000, 0, {EMFILE}, 0b000'000},
 };
 
-// The child's side: closes 0 to 2, runs prepare_process under the row's
-// limit and faults, and returns which of 0 to 2 are open (bit fd) and
-// which of them are open for writing only (bit 3 + fd). The limit is
-// raised again before the child exits, which writes files (test coverage
-// counts, for one).
+// The child's side: closes 0 to 2, opens /dev/null on those the row
+// leaves open, runs prepare_process under the row's limit and faults, and
+// returns which of 0 to 2 are open (bit fd) and which of them are open
+// for writing only (bit 3 + fd). The limit is raised again before the
+// child exits, which writes files (test coverage counts, for one).
 int descriptors_after(const DescriptorCase& c) {
     for (int fd = 0; fd <= 2; ++fd) {
         (void)close(fd);  // EBADF for one already closed is what is wanted
+    }
+    for (int fd = 0; fd <= 2; ++fd) {
+        if ((c.left_open & 1 << fd) != 0 &&
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) {
+            return 0x80;
+        }
     }
     rlimit saved{};
     if (getrlimit(RLIMIT_NOFILE, &saved) != 0) {
