@@ -81,7 +81,7 @@ std::FILE* __real_fopen(const char* path, const char* mode);
 int __wrap_open(const char* path, int flags, ...) {
     unsigned int mode = 0;
     if ((flags & O_CREAT) != 0) {
-        std::va_list arguments;
+        va_list arguments;
         va_start(arguments, flags);
         mode = va_arg(arguments, unsigned int);
         va_end(arguments);

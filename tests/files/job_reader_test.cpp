@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -96,7 +97,7 @@ const ReadCase kCases[] = {
     {"NUL inside a word", std::string("p 2 ab\0cd ef", 12), LoadStatus::ok, "p", 2, {"ab", "ef"}},
     {"NUL inside the pattern", std::string("a\0b 1 x", 7), LoadStatus::ok, "a", 1, {"x"}},
     // A token that begins with a NUL is there, stored empty.
-    {"NUL first in a word", std::string("* 2 \0a b", 9), LoadStatus::ok, "*", 2, {"", "b"}},
+    {"NUL first in a word", std::string("* 2 \0a b", 8), LoadStatus::ok, "*", 2, {"", "b"}},
     {"NUL first in the pattern", std::string("\0a 1 x", 6), LoadStatus::ok, "", 1, {"x"}},
     {"high bytes and a byte-order mark",
      "\xEF\xBB\xBF*\n1\n\xB0\xA1\xB3\xAA",
@@ -262,9 +263,12 @@ int bytes_in_pipe(int fd) {
 // reader that stops early fails the checks, not the wait.
 void write_pieces(const std::vector<std::string>& pieces, const std::atomic<bool>& reader_done) {
     const int fd = open(INPUT_FILE_NAME, O_WRONLY);  // waits for the reader
-    ASSERT_NE(fd, -1);
+    if (fd == -1) {
+        ADD_FAILURE() << "cannot open the pipe for writing";
+        return;
+    }
     for (const std::string& piece : pieces) {
-        ASSERT_LE(piece.size(), static_cast<std::size_t>(PIPE_BUF));
+        EXPECT_LE(piece.size(), static_cast<std::size_t>(PIPE_BUF));
         EXPECT_EQ(write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()))
             << piece;
         int waiting = 0;
@@ -285,10 +289,9 @@ struct PipeCase {
 };
 
 std::vector<std::string> one_byte_pieces(const std::string& job) {
-    std::vector<std::string> pieces;
-    for (const char byte : job) {
-        pieces.emplace_back(1, byte);
-    }
+    std::vector<std::string> pieces(job.size());
+    std::transform(job.begin(), job.end(), pieces.begin(),
+                   [](char byte) { return std::string(1, byte); });
     return pieces;
 }
 

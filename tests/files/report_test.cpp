@@ -174,7 +174,8 @@ TEST(WriteReport, NamesTheFirstFailureOfTheFile) {
     const FilterState state = with_matches({"abc", "ac"});
     for (const Row& row : rows) {
         FailingSink sink = row.sink;
-        std::FILE* file = row.full_disk ? open_full_disk(row.buffered) : open_sink(&sink, row.buffered);
+        std::FILE* file =
+            row.full_disk ? open_full_disk(row.buffered) : open_sink(&sink, row.buffered);
         std::FILE* console = std::tmpfile();
         ASSERT_NE(file, nullptr) << row.name;
         ASSERT_NE(console, nullptr) << row.name;
@@ -182,7 +183,8 @@ TEST(WriteReport, NamesTheFirstFailureOfTheFile) {
         const std::string said =
             capture_output(stderr, [&] { status = write_report(state, file, 0, console); });
         EXPECT_EQ(status, -1) << row.name;
-        EXPECT_EQ(said, std::string("wordfilter: Output.txt: ") + std::strerror(row.reported) + "\n")
+        EXPECT_EQ(said,
+                  std::string("wordfilter: Output.txt: ") + std::strerror(row.reported) + "\n")
             << row.name;
         EXPECT_EQ(contents(console), "2\r\nabc\r\nac\r\n") << row.name;
         EXPECT_EQ(std::fclose(console), 0);
@@ -200,8 +202,8 @@ TEST(WriteReport, WithoutAFileNamesWhyOrEio) {
         std::FILE* console = std::tmpfile();
         ASSERT_NE(console, nullptr);
         int status = 0;
-        const std::string said = capture_output(
-            stderr, [&] { status = write_report(state, nullptr, row[0], console); });
+        const std::string said =
+            capture_output(stderr, [&] { status = write_report(state, nullptr, row[0], console); });
         EXPECT_EQ(status, -1) << row[0];
         EXPECT_EQ(said, std::string("wordfilter: Output.txt: ") + std::strerror(row[1]) + "\n");
         EXPECT_EQ(std::fclose(console), 0);
