@@ -83,7 +83,8 @@ int __wrap_open(const char* path, int flags, ...) {
     if ((flags & O_CREAT) != 0) {
         va_list arguments;
         va_start(arguments, flags);
-        mode = va_arg(arguments, unsigned int);
+        // clang-tidy's analyzer does not always see the va_start above.
+        mode = va_arg(arguments, unsigned int);  // NOLINT(clang-analyzer-valist.Uninitialized)
         va_end(arguments);
     }
     int error = 0;
