@@ -259,6 +259,12 @@ def check(command, case, windows):
     elif after != ("file", expected):
         failures.append(f"Output.txt {after!r}, expected {expected!r}")
     text = stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+    if os.environ.get("WORDFILTER_E2E_GCOV"):
+        # A program built for coverage writes its counts as it exits, under
+        # the same limits as the program; under a file size limit, gcov's
+        # complaint is the instrumentation's, not the program's.
+        text = "".join(line for line in text.splitlines(keepends=True)
+                       if not line.startswith("libgcov profiling error:"))
     pattern = case.get("stderr", "")
     if windows:
         pattern = case.get("stderr_windows", pattern)
