@@ -2,9 +2,10 @@
 # Holds the cost of the program's own work. callgrind counts the
 # instructions of the release program (static, -O3) and of the static
 # floor (bench/floor.c) on the benchmark's worst-case job
-# (bench/make_job.py), in the same folder and environment; the difference
-# must stay within the budget below. The last line shows both counts, the
-# difference and the budget.
+# (bench/make_job.py), in the same folder and environment; each run must
+# exit with status 0 and write exactly the right report, and the
+# difference must be above 0 and within the budget below. The last line
+# shows both counts, the difference and the budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

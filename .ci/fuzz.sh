@@ -29,12 +29,27 @@ build/fuzz/fuzz/wordfilter_fuzz -max_total_time="$seconds" -timeout=10 -print_fi
   -dict=fuzz/wordfilter.dict -artifact_prefix="$findings/" \
   "$work" fuzz/corpus tests/fuzz/regressions || status=$?
 
-if [ "$status" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
+shopt -s nullglob dotglob
+found=("$findings"/*)
+if [ "$status" -ne 0 ] || [ ${#found[@]} -gt 0 ]; then
   echo "fuzz: finding (exit status $status); the inputs, in base64:"
-  for input in "$findings"/*; do
-    [ -e "$input" ] || continue
+  for input in "${found[@]}"; do
     echo "== $input"
     base64 "$input"
   done
   exit 1
 fi
+
+# Half the checks are about the file path: the inputs the run kept must
+# make refill read from a descriptor (read_some, which a job in memory
+# never calls), or the run proved nothing about it.
+coverage=$(build/fuzz/fuzz/wordfilter_fuzz -runs=0 -print_coverage=1 "$work" 2>&1) || {
+  echo "fuzz: replaying the kept inputs failed:"
+  echo "$coverage"
+  exit 1
+}
+if ! grep -q '^COVERED_FUNC: .* wordfilter::read_some(' <<<"$coverage"; then
+  echo "fuzz: no input made refill read from a descriptor"
+  exit 1
+fi
+echo "fuzz: $(grep '^COVERED_FUNC: .* wordfilter::read_some(' <<<"$coverage")"

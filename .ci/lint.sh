@@ -11,8 +11,24 @@ need clang-tidy clang-tidy
 need cppcheck cppcheck
 install_needed
 
-mapfile -t sources < <(git ls-files 'src/*.cpp' 'fuzz/*.cpp' 'tests/*.cpp')
-mapfile -t headers < <(git ls-files 'src/*.h' 'fuzz/*.h' 'tests/*.h')
+# tracked PATTERN...: the files git tracks that match, one a line. A
+# failure of git must fail the step, and no file at all would leave the
+# checks below nothing to check (clang-format would read standard input).
+tracked() {
+  local files
+  files=$(git ls-files -- "$@") || return 1
+  if [ -z "$files" ]; then
+    echo "lint: git tracks no file matching $*" >&2
+    return 1
+  fi
+  printf '%s\n' "$files"
+}
+
+# Not a process substitution: its status would be lost.
+sources_text=$(tracked 'src/*.cpp' 'fuzz/*.cpp' 'tests/*.cpp')
+headers_text=$(tracked 'src/*.h' 'fuzz/*.h' 'tests/*.h')
+mapfile -t sources <<<"$sources_text"
+mapfile -t headers <<<"$headers_text"
 
 echo "-- clang-format"
 clang-format --dry-run --Werror "${sources[@]}" "${headers[@]}"

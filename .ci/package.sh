@@ -166,7 +166,7 @@ same_members() {
 # then, installed, its program run through LAUNCHER, its manual page and
 # its documents.
 check_deb() {
-  local name=$1 deb=$2 root=$work/$1-root doc field
+  local name=$1 deb=$2 root=$work/$1-root doc field arch depend depends package relation wanted have
   shift 2
   echo "-- the $name"
   dpkg-deb --info "$deb"
@@ -190,14 +190,27 @@ check_deb() {
     exit 1
   fi
   echo "$name: no error or warning from lintian"
+  # This machine, where its program runs below, meets each dependency
+  # with its packages of the .deb's architecture.
+  arch=$(dpkg-deb --field "$deb" Architecture)
+  IFS=, read -ra depends <<<"$(dpkg-deb --field "$deb" Depends)"
+  for depend in "${depends[@]}"; do
+    read -r package relation wanted <<<"$(tr -d '()' <<<"$depend")"
+    have=$(dpkg-query -W -f '${Version}\n' "$package:$arch" 2>/dev/null ||
+      dpkg-query -W -f '${Version}\n' "$package" | head -n 1)
+    if [ -n "${relation:-}" ] && ! dpkg --compare-versions "$have" "$relation" "$wanted"; then
+      echo "$name: depends on $depend; this machine has $package $have" >&2
+      exit 1
+    fi
+  done
   if [ "$(id -u)" -eq 0 ]; then
     # Installed by dpkg, into a scratch root with its own package database,
-    # which takes the package's architecture. That database holds no other
-    # package: the dependencies, named above, are met by this machine's.
+    # which takes the package's architecture. That database knows none of
+    # the libraries the .deb depends on, which this machine has (checked
+    # above).
     mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
     touch "$root/var/lib/dpkg/status"
-    field=$(dpkg-deb --field "$deb" Architecture)
-    [ "$field" = "$(dpkg --print-architecture)" ] || dpkg --root="$root" --add-architecture "$field"
+    [ "$arch" = "$(dpkg --print-architecture)" ] || dpkg --root="$root" --add-architecture "$arch"
     timeout 120 dpkg --root="$root" --log=/dev/null --force-depends -i "$deb"
   else
     dpkg-deb -x "$deb" "$root"

@@ -11,4 +11,5 @@ install_needed
 
 cmake --preset asan
 cmake --build --preset asan -j2
-ctest --preset asan
+# A suite that registered no test must not pass for one that passed.
+ctest --preset asan --no-tests=error

@@ -11,17 +11,81 @@ environment: the start of a static program and the scan of the
 environment cancel out, and what is left is reading the job, deciding the
 words and writing the report.
 
+A count says nothing unless the run did the job, so each run under
+callgrind must exit with status 0 and write exactly the right bytes: the
+floor, the job's own bytes to Output.txt and standard output; the
+program, the count and the words the job was built to have accepted
+(bench/make_job.py), and on standard output the completion message after
+them. The program's work must also be more than nothing.
+
 The last line holds both counts, the difference and the budget. The exit
-status is 1 if the difference is over BUDGET.
+status is 1 if a run fails those checks or the difference is not above 0
+or is over BUDGET.
 """
 import argparse
+import re
+import subprocess
 import sys
 from pathlib import Path
 
-from run import contenders, instructions, make_job
+from make_job import job_bytes, kept_words
+from run import contenders, make_job
 
 FLOOR = "floor, static"
 PROGRAM = "wordfilter (release preset)"
+
+MESSAGE = bytes.fromhex(
+    "B0E1B0FAB0AAC0BA 204F75747075742E74787420 BFA120"
+    "C3E2B7C2B5C7BEFABDC0B4CFB4D9 2E 0D0A".replace(" ", ""))
+
+
+def crlf(lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def expected_reports():
+    """What each run must write: (Output.txt, standard output)."""
+    job = job_bytes()
+    kept = kept_words()
+    report = crlf([b"%d" % len(kept)] + kept)
+    return {FLOOR: (job, job), PROGRAM: (report, report + MESSAGE)}
+
+
+def difference(what, got, wanted):
+    """Where got, the bytes of what, first departs from wanted; None if it
+    does not."""
+    if got == wanted:
+        return None
+    if got is None:
+        return f"{what} missing"
+    at = next((i for i, (a, b) in enumerate(zip(got, wanted)) if a != b),
+              min(len(got), len(wanted)))
+    return (f"{what} holds {len(got)} bytes, expected {len(wanted)}; from byte {at}: "
+            f"{got[at:at + 40]!r}, expected {wanted[at:at + 40]!r}")
+
+
+def counted_run(job, name, command, expected):
+    """Runs command in job under callgrind and returns its count of
+    instructions, or exits if the run did not write exactly expected."""
+    output = job / "Output.txt"
+    output.unlink(missing_ok=True)
+    done = subprocess.run(
+        ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command,
+        cwd=job, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        check=False)
+    log = done.stderr.decode("utf-8", "replace")
+    faults = []
+    if done.returncode != 0:
+        faults.append(f"exit status {done.returncode}")
+    written = output.read_bytes() if output.is_file() else None
+    faults += filter(None, [difference("Output.txt", written, expected[0]),
+                            difference("standard output", done.stdout, expected[1])])
+    found = re.search(r"Collected : (\d+)", log)
+    if found is None:
+        faults.append("callgrind printed no count")
+    if faults:
+        sys.exit(f"cost: {name} did not do the job: " + "; ".join(faults) + "\n" + log)
+    return int(found.group(1))
 
 
 def main():
@@ -31,13 +95,18 @@ def main():
     args = parser.parse_args()
     programs = dict(contenders(args.build.resolve()))
     job = make_job(args.build.resolve())
-    floor = instructions(job, programs[FLOOR])
-    program = instructions(job, programs[PROGRAM])
+    expected = expected_reports()
+    floor = counted_run(job, FLOOR, programs[FLOOR], expected[FLOOR])
+    program = counted_run(job, PROGRAM, programs[PROGRAM], expected[PROGRAM])
     work = program - floor
-    verdict = "within budget" if work <= args.budget else "OVER BUDGET"
+    ok = 0 < work <= args.budget
+    if work <= 0:
+        verdict = "NOT ABOVE THE FLOOR"
+    else:
+        verdict = "within budget" if ok else "OVER BUDGET"
     print(f"cost: wordfilter {program:,} - floor {floor:,} = {work:,} instructions; "
           f"budget {args.budget:,}: {verdict}")
-    return 0 if work <= args.budget else 1
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

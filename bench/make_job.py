@@ -38,14 +38,30 @@ def make_word(rng, accepted):
     return rng.choice(LETTERS) + "".join(middle) + TAIL
 
 
+def make_words():
+    """The job's words, each with whether it is accepted: by construction,
+    not by any matcher."""
+    rng = random.Random(5)
+    words = [(make_word(rng, i % 3 != 2), i % 3 != 2) for i in range(WORD_COUNT)]
+    assert len(PATTERN) == 31 and all(len(word) == WORD_SIZE for word, _ in words)
+    return words
+
+
+def job_bytes():
+    """The bytes of Input.txt."""
+    words = [word for word, _ in make_words()]
+    return ("\r\n".join([PATTERN, str(WORD_COUNT)] + words) + "\r\n").encode("ascii")
+
+
+def kept_words():
+    """The words the program must report, in order."""
+    return [word.encode("ascii") for word, accepted in make_words() if accepted]
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__.strip().splitlines()[2])
-    rng = random.Random(5)
-    words = [make_word(rng, i % 3 != 2) for i in range(WORD_COUNT)]
-    assert len(PATTERN) == 31 and all(len(w) == WORD_SIZE for w in words)
-    job = "\r\n".join([PATTERN, str(WORD_COUNT)] + words) + "\r\n"
-    Path(sys.argv[1], "Input.txt").write_bytes(job.encode("ascii"))
+    Path(sys.argv[1], "Input.txt").write_bytes(job_bytes())
 
 
 if __name__ == "__main__":

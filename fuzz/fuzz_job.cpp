@@ -1,5 +1,6 @@
 // libFuzzer entry: arbitrary bytes as the contents of "Input.txt", the
-// whole job run in memory, every invariant of check_job checked. A broken
+// whole job run in memory and read again through the file path in reads
+// its last bytes choose, every invariant of check_job checked. A broken
 // invariant aborts, which libFuzzer reports as a finding.
 #include <cstdint>
 #include <cstdio>

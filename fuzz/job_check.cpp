@@ -1,9 +1,14 @@
 #include "job_check.h"
 
-#include <stdio.h>  // open_memstream (POSIX)
+#include <stdio.h>       // open_memstream (POSIX)
+#include <sys/socket.h>  // socketpair, send (POSIX)
+#include <unistd.h>      // close (POSIX)
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "files/job_files.h"
 
@@ -16,6 +21,13 @@ FilterState run_state;
 JobReader run_reader;
 char words_read[MAX_WORDS][WORD_SLOT_SIZE];
 char pattern_read[PATTERN_SIZE];
+
+// The same job read from memory and through the file path.
+FilterState memory_state;
+JobReader memory_reader;
+FilterState file_state;
+JobReader file_reader;
+constexpr std::size_t BUFFER_SIZE = sizeof file_reader.buffer;
 
 bool terminated(const char* text, std::size_t capacity) {
     return std::memchr(text, '\0', capacity) != nullptr;
@@ -113,31 +125,251 @@ bool simply_accepts(const std::string& pattern, const std::string& word) {
            fits(tail.data(), word.data() + word.size() - tail.size(), tail.size());
 }
 
+// The pass from the word's start over head, the pattern up to and
+// including its last '*' (or the whole pattern when it has none). '*'
+// searches for the literal after it; a literal that then fails falls back
+// to the last '*' taken, the word resuming one past the failed byte. At
+// the end of head the word is accepted while searching, else only at its
+// own end.
+bool prefix_pass(const std::string& head, const std::string& word) {
+    std::size_t at_head = 0;
+    std::size_t at_word = 0;
+    bool star_taken = false;
+    std::size_t star = 0;
+    bool searching = false;
+    for (;;) {
+        if (at_head == head.size()) {
+            return searching || at_word == word.size();
+        }
+        const char c = head[at_head];
+        if (c == '*') {
+            star_taken = true;
+            star = at_head++;
+            searching = true;
+        } else if (c == '?') {
+            if (at_word == word.size()) {
+                return false;
+            }
+            ++at_word;
+            ++at_head;
+        } else if (searching) {
+            const std::size_t found = word.find(c, at_word);
+            if (found == std::string::npos) {
+                return false;
+            }
+            at_word = found + 1;
+            ++at_head;
+            searching = false;
+        } else if (at_word < word.size() && word[at_word] == c) {
+            ++at_word;
+            ++at_head;
+        } else if (at_word == word.size() || !star_taken) {
+            return false;
+        } else {
+            ++at_word;
+            at_head = star;
+        }
+    }
+}
+
+// Whether pattern accepts word by the two passes: the tail after the last
+// '*' matches the word's end, right to left, and the prefix pass accepts
+// the whole word. A pattern without '*' has no tail.
+bool model_accepts(const std::string& pattern, const std::string& word) {
+    const std::size_t last_star = pattern.rfind('*');
+    const std::size_t head_size = last_star == std::string::npos ? pattern.size() : last_star + 1;
+    const std::string tail = pattern.substr(head_size);
+    if (word.size() < tail.size()) {
+        return false;
+    }
+    for (std::size_t k = 1; k <= tail.size(); ++k) {
+        const char c = tail[tail.size() - k];
+        if (c != '?' && c != word[word.size() - k]) {
+            return false;
+        }
+    }
+    return prefix_pass(pattern.substr(0, head_size), word);
+}
+
+// Compares the accepted words of state with those that accepts picks from
+// words; by names the rule, for the message.
+template <typename Accepts>
+std::string compare_answers(const std::string& pattern,
+                            const char (&words)[MAX_WORDS][WORD_SLOT_SIZE],
+                            const FilterState& state, Accepts accepts, const char* by) {
+    // The matches are the accepted words in order (check_matches): word i
+    // was accepted if it is the next match. Equal words get equal answers.
+    std::int32_t k = 0;
+    for (std::int32_t i = 0; i < state.word_count; ++i) {
+        const bool accepted = k < state.match_count && std::strcmp(state.matches[k], words[i]) == 0;
+        k += accepted ? 1 : 0;
+        if (accepted != accepts(pattern, words[i])) {
+            return "pattern " + quoted(pattern) + (accepted ? " accepts" : " rejects") + " word " +
+                   std::to_string(i + 1) + " " + quoted(words[i]) + ", which " + by +
+                   (accepted ? " it rejects" : " it accepts");
+        }
+    }
+    if (k != state.match_count) {
+        return "pattern " + quoted(pattern) + " accepts " + std::to_string(state.match_count) +
+               " words, not the " + std::to_string(k) + " it accepts " + by;
+    }
+    return "";
+}
+
+// The sizes of the reads that give the stream of total bytes as plan
+// says.
+std::vector<std::size_t> reads_of(const ReadPlan& plan, std::size_t total) {
+    std::vector<std::size_t> reads;
+    std::size_t at = 0;
+    if (plan.at_edge) {
+        reads.push_back(total < BUFFER_SIZE ? total : BUFFER_SIZE);
+        at = reads.back();
+    }
+    for (std::size_t k = 0; at < total; ++k) {
+        std::size_t size = k < CUT_READS ? plan.cuts[k % plan.cut_count] : BUFFER_SIZE;
+        size = size < total - at ? size : total - at;
+        reads.push_back(size);
+        at += size;
+    }
+    return reads;
+}
+
+// Sends the pieces of bytes from *next on to fd, one packet each: a
+// socket of packets keeps them apart, so that each read returns one.
+// flags may ask not to wait for room. Returns the first piece not sent.
+std::size_t send_pieces(int fd, const unsigned char* bytes, const std::vector<std::size_t>& pieces,
+                        std::size_t next, int flags) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < next; ++k) {
+        at += pieces[k];
+    }
+    for (; next < pieces.size(); ++next) {
+        const ssize_t sent = send(fd, bytes + at, pieces[next], flags | MSG_NOSIGNAL);
+        if (sent < 0 || static_cast<std::size_t>(sent) != pieces[next]) {
+            break;
+        }
+        at += pieces[next];
+    }
+    return next;
+}
+
+// Sends the pieces from next on, waiting for room, then closes fd. Stops
+// early when the reader has closed its end; the reader compares what it
+// got.
+void send_rest(int fd, const unsigned char* bytes, const std::vector<std::size_t>& pieces,
+               std::size_t next) {
+    (void)send_pieces(fd, bytes, pieces, next, 0);
+    (void)close(fd);  // only written to; the reader sees its end either way
+}
+
+// Readies reader for a descriptor, as load_input does for "Input.txt".
+void open_descriptor_job(JobReader& reader, int fd) {
+    reader.fd = fd;
+    reader.next = reader.end = reader.buffer;
+    reader.exhausted = false;
+    reader.error = 0;
+}
+
+// Whether two states hold the same in every field.
+bool same_state(const FilterState& a, const FilterState& b) {
+    return std::memcmp(a.pattern, b.pattern, sizeof a.pattern) == 0 &&
+           std::memcmp(a.suffix, b.suffix, sizeof a.suffix) == 0 &&
+           std::memcmp(a.words, b.words, sizeof a.words) == 0 &&
+           std::memcmp(a.current_word, b.current_word, sizeof a.current_word) == 0 &&
+           std::memcmp(a.matches, b.matches, sizeof a.matches) == 0 &&
+           a.pattern_end == b.pattern_end && a.suffix_pos == b.suffix_pos &&
+           a.word_end == b.word_end && a.word_count == b.word_count &&
+           a.match_count == b.match_count;
+}
+
+std::string describe(const LoadResult& result) {
+    return "status " + std::to_string(static_cast<int>(result.status)) + ", error " +
+           std::to_string(result.error) + ", word " + std::to_string(result.word);
+}
+
+std::string describe(const ReadPlan& plan) {
+    std::string text = plan.at_edge ? "edge at byte " + std::to_string(plan.into_job) + ", " : "";
+    text += "cuts";
+    for (std::size_t k = 0; k < plan.cut_count; ++k) {
+        text += " " + std::to_string(plan.cuts[k]);
+    }
+    return text;
+}
+
 }  // namespace
+
+ReadPlan plan_from(const unsigned char* data, std::size_t size) {
+    ReadPlan plan{};
+    plan.cuts[0] = 1;
+    plan.cut_count = 1;
+    if (size < 2) {
+        return plan;
+    }
+    const unsigned char m = data[size - 1];
+    plan.at_edge = (m & 0x80U) != 0;
+    plan.into_job = (m >> 2U) & 0x1FU;
+    const std::size_t wanted = 1 + (m & 3U);
+    plan.cut_count = 0;
+    for (std::size_t k = 0; k < wanted && k + 2 <= size; ++k) {
+        plan.cuts[plan.cut_count++] = std::size_t{data[size - 2 - k]} + 1;
+    }
+    return plan;
+}
+
+std::string check_file_read(const unsigned char* data, std::size_t size, const ReadPlan& plan) {
+    memory_state = FilterState{};
+    open_memory_job(memory_reader, data, size);
+    const LoadResult from_memory = read_job(memory_state, memory_reader);
+
+    std::vector<unsigned char> stream(plan.at_edge ? BUFFER_SIZE - plan.into_job : 0, ' ');
+    stream.insert(stream.end(), data, data + size);
+    const std::vector<std::size_t> pieces = reads_of(plan, stream.size());
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        return std::string("socketpair failed: ") + std::strerror(errno);
+    }
+    // Most jobs fit in the socket at once; a thread sends what does not.
+    const std::size_t queued = send_pieces(ends[1], stream.data(), pieces, 0, MSG_DONTWAIT);
+    std::thread writer;
+    if (queued < pieces.size()) {
+        writer = std::thread(send_rest, ends[1], stream.data(), std::cref(pieces), queued);
+    } else {
+        (void)close(ends[1]);  // only written to; the reader sees its end either way
+    }
+    file_state = FilterState{};
+    open_descriptor_job(file_reader, ends[0]);
+    const LoadResult from_file = read_job(file_state, file_reader);
+    const int closed = close(ends[0]);
+    if (writer.joinable()) {
+        writer.join();
+    }
+
+    const std::string read = "the job read through the file path (" + describe(plan) + ")";
+    if (closed != 0) {
+        return std::string("closing the socket failed: ") + std::strerror(errno);
+    }
+    if (from_file.status != from_memory.status || from_file.error != from_memory.error ||
+        from_file.word != from_memory.word) {
+        return read + " gives " + describe(from_file) + ", from memory " + describe(from_memory);
+    }
+    if (!same_state(file_state, memory_state)) {
+        return read + " gives another state than from memory";
+    }
+    return "";
+}
 
 std::string check_answers(const char* pattern, const char (&words)[MAX_WORDS][WORD_SLOT_SIZE],
                           const FilterState& state) {
     const std::string text(pattern);
     const std::size_t star = text.find('*');
-    if (star != std::string::npos && text.find('*', star + 1) != std::string::npos) {
-        return "";
-    }
-    std::int32_t k = 0;
-    for (std::int32_t i = 0; i < state.word_count; ++i) {
-        if (!simply_accepts(text, words[i])) {
-            continue;
+    if (star == std::string::npos || text.find('*', star + 1) == std::string::npos) {
+        std::string failure =
+            compare_answers(text, words, state, simply_accepts, "by the simple definition");
+        if (!failure.empty()) {
+            return failure;
         }
-        if (k >= state.match_count || std::strcmp(state.matches[k], words[i]) != 0) {
-            return "pattern " + quoted(text) + " does not accept word " + std::to_string(i + 1) +
-                   " " + quoted(words[i]);
-        }
-        ++k;
     }
-    if (k != state.match_count) {
-        return "pattern " + quoted(text) + " accepts " + std::to_string(state.match_count) +
-               " words, not " + std::to_string(k);
-    }
-    return "";
+    return compare_answers(text, words, state, model_accepts, "by the two passes");
 }
 
 std::string check_loaded(const FilterState& state) {
@@ -209,7 +441,10 @@ std::string check_report(const FilterState& state, const std::string& file,
     return "";
 }
 
-std::string check_job(const unsigned char* data, std::size_t size) {
+namespace {
+
+// The whole run in memory, checked step by step.
+std::string check_run(const unsigned char* data, std::size_t size) {
     run_state = FilterState{};
     open_memory_job(run_reader, data, size);
     const LoadResult loaded = read_job(run_state, run_reader);
@@ -251,6 +486,16 @@ std::string check_job(const unsigned char* data, std::size_t size) {
         return failure;
     }
     return check_report(run_state, written.file, written.console);
+}
+
+}  // namespace
+
+std::string check_job(const unsigned char* data, std::size_t size) {
+    std::string failure = check_run(data, size);
+    if (!failure.empty()) {
+        return failure;
+    }
+    return check_file_read(data, size, plan_from(data, size));
 }
 
 }  // namespace wordfilter

@@ -2,6 +2,7 @@
 #ifndef WORDFILTER_TESTS_TEST_STATE_H
 #define WORDFILTER_TESTS_TEST_STATE_H
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,18 @@ inline void load_job(FilterState& state, const std::string& pattern,
         ++state.word_count;
     }
 }
+
+// A FilterState right after bytes of the test's choice, which a read
+// before the start of pattern would see. The program keeps its state in
+// zeroed static storage, so a test that places its state after zero bytes
+// sees what such a read would see in the program, and one that places it
+// after other bytes shows whether an answer depends on them.
+struct PlacedState {
+    unsigned char before[alignof(FilterState)];
+    FilterState state;
+};
+static_assert(offsetof(PlacedState, state) == sizeof(PlacedState::before),
+              "the state follows the chosen bytes directly");
 
 }  // namespace wordfilter
 

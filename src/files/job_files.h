@@ -81,9 +81,10 @@ void report_load_error(const LoadResult& result);
 // write_report writes the report of state to file and then to console,
 // each in one piece; the completion message follows on console only if
 // every byte reached file and file closed cleanly. file may be null when
-// it could not be created, and open_error then says why; write_report
-// closes file. It returns 0 on a clean close and -1 otherwise, after a
-// diagnostic on standard error. Failures on console are ignored.
+// it could not be created, and open_error then says why (0 names EIO);
+// write_report closes file. It returns 0 on a clean close and -1
+// otherwise, after a diagnostic on standard error. Failures on console
+// are ignored.
 int write_report(const FilterState& state, std::FILE* file, int open_error, std::FILE* console);
 
 // write_results creates or truncates "Output.txt" and writes the report

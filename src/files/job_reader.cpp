@@ -46,10 +46,9 @@ void stop_at_end_byte(JobReader& reader) {
 
 // Reads the next bytes of the file, as many as have come, up to a
 // buffer. Returns false when no byte came: at the end of the file, on a
-// read error, or at a 0x1A.
+// read error, or at a 0x1A. A job in memory starts exhausted.
 bool refill(JobReader& reader) {
-    if (reader.exhausted || reader.fd == -1) {
-        reader.exhausted = true;
+    if (reader.exhausted) {
         return false;
     }
     const std::ptrdiff_t got = read_some(reader.fd, reader.buffer, sizeof reader.buffer);

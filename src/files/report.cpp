@@ -54,7 +54,7 @@ struct FileSink {
 };
 
 void put_file(FileSink& sink, const char* data, std::size_t size) {
-    if (sink.file == nullptr || sink.error != 0) {
+    if (sink.file == nullptr) {
         return;
     }
     errno = 0;
@@ -97,7 +97,8 @@ int write_report(const FilterState& state, std::FILE* file, int open_error, std:
 
 int write_results(const FilterState& state) {
     std::FILE* file = std::fopen(OUTPUT_FILE_NAME, "wb");
-    const int open_error = file == nullptr ? (errno != 0 ? errno : EIO) : 0;
+    // write_report names EIO if fopen left errno 0.
+    const int open_error = file == nullptr ? errno : 0;
     if (file != nullptr) {
         static char file_buffer[4096];
         (void)std::setvbuf(file, file_buffer, _IOFBF, sizeof file_buffer);

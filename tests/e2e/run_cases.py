@@ -57,7 +57,8 @@ TEN_KEPT_WORDS = [b"k%d" % i for i in range(10)]
 # output is connected ("pipe", "closed", "devfull", "broken"), then the
 # expected Output.txt, standard output, exit status, and a pattern that
 # standard error must match in full ("" for silence); "stderr_windows"
-# replaces that pattern for the Windows program. The standard output cases
+# replaces that pattern for the Windows program; "file_limit" caps the
+# size of any file the program writes, in bytes. The standard output cases
 # also hold on Windows: a process started without a standard output, or
 # writing into a pipe whose reader has gone, gets failed writes there too
 # (and no signal), and "Output.txt" must still be written whole.
@@ -86,6 +87,22 @@ CASES = [
     dict(name="a word of 29 bytes is decided on its own bytes",
          input=b"*ab*\n2\n" + b"x" * 28 + b"a\nab\n",
          output=crlf(b"1", b"ab"), stdout=crlf(b"1", b"ab") + MESSAGE, status=0),
+    # A pattern without '*' is anchored at both ends: a word of its length
+    # that differs in one byte is rejected, whichever byte it is.
+    dict(name="no '*': a word that differs in its last byte", input=b"abc 3 abd abc abcd\n",
+         output=crlf(b"1", b"abc"), stdout=crlf(b"1", b"abc") + MESSAGE, status=0),
+    dict(name="no '*': two bytes, the last differs", input=b"ab 2 ax ab\n",
+         output=crlf(b"1", b"ab"), stdout=crlf(b"1", b"ab") + MESSAGE, status=0),
+    dict(name="no '*': a word that differs in its first byte", input=b"abc 2 xbc abc\n",
+         output=crlf(b"1", b"abc"), stdout=crlf(b"1", b"abc") + MESSAGE, status=0),
+    dict(name="no '*': one byte that differs", input=b"a 2 x a\n",
+         output=crlf(b"1", b"a"), stdout=crlf(b"1", b"a") + MESSAGE, status=0),
+    # A NUL byte inside a token ends its stored text, also as its first
+    # byte: the token is there, and empty.
+    dict(name="a word that begins with NUL", input=b"* 2 \0a b",
+         output=crlf(b"2", b"", b"b"), stdout=crlf(b"2", b"", b"b") + MESSAGE, status=0),
+    dict(name="a pattern that begins with NUL", input=b"\0a* 2 \0b ab",
+         output=crlf(b"1", b""), stdout=crlf(b"1", b"") + MESSAGE, status=0),
     dict(name="CP949 words", input=b"\xb0\xa1*\n2\n\xb0\xa1\xb3\xaa \xb3\xaa\n",
          output=crlf(b"1", b"\xb0\xa1\xb3\xaa"), stdout=crlf(b"1", b"\xb0\xa1\xb3\xaa") + MESSAGE,
          status=0),
@@ -128,9 +145,18 @@ CASES = [
          output=UNCHANGED, stdout=crlf(b"2", b"abc", b"ac"), status=255,
          stderr=r"wordfilter: Output\.txt: Is a directory",
          stderr_windows=r"wordfilter: Output\.txt: Permission denied"),
+    # Nothing written to /dev/full can be read back; what the row holds the
+    # program to is the failure it reports, and that Output.txt is written
+    # through its name, not removed or replaced, when writing fails.
     dict(name="Output.txt on a full disk", input=b"a*c\n3\nabc\nxyz\nac\n", before="devfull",
          posix_only=True, output=UNCHANGED, stdout=crlf(b"2", b"abc", b"ac"), status=255,
          stderr=r"wordfilter: Output\.txt: No space left on device"),
+    # A file that can take only 10 bytes: the old contents are gone and the
+    # file holds the first 10 bytes of the report, the rest failed.
+    dict(name="Output.txt cut short by the file size limit", input=b"a*c\n3\nabc\nxyz\nac\n",
+         before=OLD_OUTPUT, file_limit=10, posix_only=True, output=b"2\r\nabc\r\nac",
+         stdout=crlf(b"2", b"abc", b"ac"), status=255,
+         stderr=r"wordfilter: Output\.txt: File too large"),
     dict(name="standard output closed", input=b"a*c\n3\nabc\nxyz\nac\n", connect="closed",
          output=crlf(b"2", b"abc", b"ac"), stdout=None, status=0),
     dict(name="standard output full", input=b"a*c\n3\nabc\nxyz\nac\n", connect="devfull",
@@ -171,9 +197,20 @@ def snapshot(folder):
     return None
 
 
+def limit_file_size(size):
+    """Lets files grow to size bytes; a write beyond fails with EFBIG
+    rather than raising SIGXFSZ, which is ignored (POSIX)."""
+    import resource
+    import signal
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+
+
 def run(command, folder, case):
     connect = case.get("connect", "pipe")
     kwargs = dict(cwd=folder, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
+    if "file_limit" in case:
+        kwargs["preexec_fn"] = lambda: limit_file_size(case["file_limit"])
     if connect == "pipe":
         proc = subprocess.run(command, stdout=subprocess.PIPE, **kwargs)
         return proc.returncode, proc.stdout, proc.stderr
@@ -193,11 +230,12 @@ def run(command, folder, case):
 
 
 def host_can_prepare(case):
-    """Closing a child's standard output and /dev/full need a POSIX host;
-    on a Windows host those cases are skipped."""
+    """Closing a child's standard output, /dev/full and a limit on the size
+    of files need a POSIX host; on a Windows host those cases are skipped."""
     if os.name != "nt":
         return True
-    return case.get("connect") not in ("closed", "devfull") and case.get("before") != "devfull"
+    return (case.get("connect") not in ("closed", "devfull") and case.get("before") != "devfull"
+            and "file_limit" not in case)
 
 
 def check(command, case, windows):
@@ -223,6 +261,12 @@ def check(command, case, windows):
     elif after != ("file", expected):
         failures.append(f"Output.txt {after!r}, expected {expected!r}")
     text = stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+    if os.environ.get("WORDFILTER_E2E_GCOV"):
+        # A program built for coverage writes its counts as it exits, under
+        # the same limits as the program; under a file size limit, gcov's
+        # complaint is the instrumentation's, not the program's.
+        text = "".join(line for line in text.splitlines(keepends=True)
+                       if not line.startswith("libgcov profiling error:"))
     pattern = case.get("stderr", "")
     if windows:
         pattern = case.get("stderr_windows", pattern)

@@ -2,21 +2,24 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <random>
+#include <functional>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "files/job_files.h"
+#include "job_folder.h"
 
 namespace wordfilter {
 namespace {
@@ -93,6 +96,9 @@ const ReadCase kCases[] = {
      {"\x08\x0E\x1C\x1D\x1E\x1F\x85\xA0!"}},
     {"NUL inside a word", std::string("p 2 ab\0cd ef", 12), LoadStatus::ok, "p", 2, {"ab", "ef"}},
     {"NUL inside the pattern", std::string("a\0b 1 x", 7), LoadStatus::ok, "a", 1, {"x"}},
+    // A token that begins with a NUL is there, stored empty.
+    {"NUL first in a word", std::string("* 2 \0a b", 8), LoadStatus::ok, "*", 2, {"", "b"}},
+    {"NUL first in the pattern", std::string("\0a 1 x", 6), LoadStatus::ok, "", 1, {"x"}},
     {"high bytes and a byte-order mark",
      "\xEF\xBB\xBF*\n1\n\xB0\xA1\xB3\xAA",
      LoadStatus::ok,
@@ -162,42 +168,11 @@ TEST(ReadJob, NamesTheWordThatIsTooLong) {
     EXPECT_EQ(result.word, 3);
 }
 
-// Creates a folder of this run's own in the temporary directory: tests
-// that run at the same time (ctest -j, two suites side by side) never
-// share one. Creating a folder fails if the name is taken, so a name is
-// only ever claimed once.
-std::filesystem::path make_own_folder() {
-    namespace fs = std::filesystem;
-    std::random_device random;
-    for (;;) {
-        fs::path folder =
-            fs::temp_directory_path() / ("wordfilter_reader_test_" + std::to_string(random()));
-        std::error_code error;
-        if (fs::create_directory(folder, error)) {
-            return folder;
-        }
-        if (error && error != std::errc::file_exists) {
-            throw fs::filesystem_error("cannot create a test folder", folder, error);
-        }
-    }
-}
-
 // Runs load_input on input written to "Input.txt" in a fresh folder.
 LoadResult load_file(const std::string& input, FilterState& state) {
-    namespace fs = std::filesystem;
-    const fs::path previous = fs::current_path();
-    const fs::path folder = make_own_folder();
-    fs::current_path(folder);
-    std::FILE* file = std::fopen(INPUT_FILE_NAME, "wb");
-    EXPECT_NE(file, nullptr);
-    if (file != nullptr) {
-        EXPECT_EQ(std::fwrite(input.data(), 1, input.size(), file), input.size());
-        EXPECT_EQ(std::fclose(file), 0);
-    }
-    const LoadResult result = load_input(state);
-    fs::current_path(previous);
-    fs::remove_all(folder);
-    return result;
+    const JobFolder folder;
+    EXPECT_TRUE(write_file(INPUT_FILE_NAME, input));
+    return load_input(state);
 }
 
 // A token, a count or its sign that the reader's buffer cuts in two is
@@ -275,42 +250,86 @@ TEST(LoadInput, ItemsAtTheEndOfTheBuffer) {
 }
 
 #ifndef _WIN32
+// The bytes that wait in the pipe whose descriptor is fd, or -1.
+int bytes_in_pipe(int fd) {
+    int bytes = 0;
+    return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+// Writes pieces one by one into the pipe "Input.txt", each in one write
+// (of at most PIPE_BUF bytes, so it arrives whole), and writes the next
+// only once the pipe is empty again. Every read of the reader thus
+// returns exactly one piece. Stops waiting when reader_done is set: a
+// reader that stops early fails the checks, not the wait.
+void write_pieces(const std::vector<std::string>& pieces, const std::atomic<bool>& reader_done) {
+    const int fd = open(INPUT_FILE_NAME, O_WRONLY);  // waits for the reader
+    if (fd == -1) {
+        ADD_FAILURE() << "cannot open the pipe for writing";
+        return;
+    }
+    for (const std::string& piece : pieces) {
+        EXPECT_LE(piece.size(), static_cast<std::size_t>(PIPE_BUF));
+        EXPECT_EQ(write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()))
+            << piece;
+        int waiting = 0;
+        while ((waiting = bytes_in_pipe(fd)) > 0 && !reader_done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_NE(waiting, -1) << "FIONREAD failed";
+    }
+    EXPECT_EQ(close(fd), 0);
+}
+
+struct PipeCase {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string pattern;
+    std::int32_t count;
+    std::vector<std::string> words;  // the stored texts of the slots read
+};
+
+std::vector<std::string> one_byte_pieces(const std::string& job) {
+    std::vector<std::string> pieces(job.size());
+    std::transform(job.begin(), job.end(), pieces.begin(),
+                   [](char byte) { return std::string(1, byte); });
+    return pieces;
+}
+
 // A job from a pipe is taken as its writer sends it: a read that returns
-// part of the job is not its end. The pieces cut the count and a word.
+// part of the job, a single byte even, is not its end.
 TEST(LoadInput, TakesAJobFromAPipeAsItComes) {
-    namespace fs = std::filesystem;
-    const fs::path previous = fs::current_path();
-    const fs::path folder = make_own_folder();
-    fs::current_path(folder);
+    const PipeCase cases[] = {
+        {"pieces cut the count and a word",
+         {"a*c 1", "2 ab", "c xyz ac\n"},
+         "a*c",
+         12,
+         {"abc", "xyz", "ac", ""}},
+        {"one byte a read", one_byte_pieces("a*c 2 abc ac\n"), "a*c", 2, {"abc", "ac", ""}},
+        {"NUL bytes one at a time",
+         one_byte_pieces(std::string("\0* 2 \0a b\n", 10)),
+         "",
+         2,
+         {"", "b", ""}},
+    };
     // A reader that stops early must fail the checks below, not kill the
     // test with SIGPIPE.
     (void)std::signal(SIGPIPE, SIG_IGN);
-    FilterState state{};
-    LoadResult result{};
-    if (mkfifo(INPUT_FILE_NAME, S_IRUSR | S_IWUSR) == 0) {
-        std::thread writer([] {
-            const int fd = open(INPUT_FILE_NAME, O_WRONLY);  // waits for the reader
-            for (const std::string piece : {"a*c 1", "2 ab", "c xyz ac\n"}) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                EXPECT_EQ(write(fd, piece.data(), piece.size()),
-                          static_cast<ssize_t>(piece.size()));
-            }
-            EXPECT_EQ(close(fd), 0);
-        });
-        result = load_input(state);
+    for (const PipeCase& c : cases) {
+        const JobFolder folder;
+        ASSERT_EQ(mkfifo(INPUT_FILE_NAME, S_IRUSR | S_IWUSR), 0) << c.name;
+        std::atomic<bool> reader_done{false};
+        std::thread writer(write_pieces, std::cref(c.pieces), std::cref(reader_done));
+        FilterState state{};
+        const LoadResult result = load_input(state);
+        reader_done = true;
         writer.join();
-    } else {
-        ADD_FAILURE() << "mkfifo failed";
+        ASSERT_EQ(result.status, LoadStatus::ok) << c.name;
+        EXPECT_EQ(std::string(state.pattern), c.pattern) << c.name;
+        EXPECT_EQ(state.word_count, c.count) << c.name;
+        for (std::size_t i = 0; i < c.words.size(); ++i) {
+            EXPECT_EQ(std::string(state.words[i]), c.words[i]) << c.name << ", word " << i;
+        }
     }
-    fs::current_path(previous);
-    fs::remove_all(folder);
-    ASSERT_EQ(result.status, LoadStatus::ok);
-    EXPECT_STREQ(state.pattern, "a*c");
-    EXPECT_EQ(state.word_count, 12);
-    EXPECT_STREQ(state.words[0], "abc");
-    EXPECT_STREQ(state.words[1], "xyz");
-    EXPECT_STREQ(state.words[2], "ac");
-    EXPECT_STREQ(state.words[3], "");
 }
 #endif
 

@@ -49,7 +49,56 @@ TEST(JobInvariants, HoldForTheSeedCorpus) {
 
 TEST(JobInvariants, HoldForEveryInputTheFuzzerFound) {
     ASSERT_TRUE(fs::is_directory(WORDFILTER_FUZZ_REGRESSIONS)) << WORDFILTER_FUZZ_REGRESSIONS;
+    ASSERT_FALSE(jobs_in(WORDFILTER_FUZZ_REGRESSIONS).empty()) << WORDFILTER_FUZZ_REGRESSIONS;
     expect_every_job_holds(WORDFILTER_FUZZ_REGRESSIONS);
+}
+
+std::string describe(const ReadPlan& plan) {
+    std::string text = plan.at_edge ? "edge at " + std::to_string(plan.into_job) + ", " : "";
+    return text + "cuts of " + std::to_string(plan.cuts[0]);
+}
+
+// Every seed and every regression, read through the file path one byte
+// at a time, and with the 64 KiB edge at each of its first 32 bytes.
+TEST(JobInvariants, ReadTheSameThroughTheFilePathInAnyPieces) {
+    std::vector<ReadPlan> plans = {ReadPlan{false, 0, {1}, 1}, ReadPlan{false, 0, {2, 3}, 2}};
+    for (std::size_t into_job = 0; into_job < 32; ++into_job) {
+        plans.push_back(ReadPlan{true, into_job, {5}, 1});
+    }
+    for (const char* folder : {WORDFILTER_SEED_CORPUS, WORDFILTER_FUZZ_REGRESSIONS}) {
+        for (const fs::path& job : jobs_in(folder)) {
+            const std::string bytes = bytes_of(job);
+            const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+            for (const ReadPlan& plan : plans) {
+                EXPECT_EQ(check_file_read(data, bytes.size(), plan), "")
+                    << job.filename() << ", " << describe(plan);
+            }
+        }
+    }
+}
+
+// A job of more reads than the socket holds at once, which a thread then
+// feeds: a token after 200,000 bytes of whitespace.
+TEST(JobInvariants, ReadTheSameThroughTheFilePathWhenTheJobIsLarge) {
+    const std::string job = std::string(200000, ' ') + "a*c 2 abc ac";
+    const auto* data = reinterpret_cast<const unsigned char*>(job.data());
+    EXPECT_EQ(check_file_read(data, job.size(), ReadPlan{false, 0, {1}, 1}), "");
+    EXPECT_EQ(check_file_read(data, job.size(), ReadPlan{true, 3, {256}, 1}), "");
+}
+
+// The plan comes from the job's last bytes, as their description says.
+TEST(JobInvariants, TakeTheReadPlanFromTheLastBytes) {
+    const unsigned char bytes[] = {'x', 0x02, 0x00, 0xA9};
+    const ReadPlan plan = plan_from(bytes, sizeof bytes);
+    EXPECT_TRUE(plan.at_edge);
+    EXPECT_EQ(plan.into_job, 10U);
+    ASSERT_EQ(plan.cut_count, 2U);
+    EXPECT_EQ(plan.cuts[0], 1U);
+    EXPECT_EQ(plan.cuts[1], 3U);
+    const ReadPlan short_plan = plan_from(bytes, 1);
+    EXPECT_FALSE(short_plan.at_edge);
+    EXPECT_EQ(short_plan.cut_count, 1U);
+    EXPECT_EQ(short_plan.cuts[0], 1U);
 }
 
 // The checks themselves must see a broken run; each row breaks one thing.
@@ -121,6 +170,103 @@ TEST(JobInvariants, SeeWrongAnswersForPatternsWithAtMostOneStar) {
         if (accepted != 0) {
             EXPECT_NE(check_answers(row.pattern, words, state), "") << row.pattern << ": none";
         }
+    }
+}
+
+// A pattern matched the way general wildcard matching does it, '*'
+// taking any run of bytes: the answer a matcher gives that ignores the
+// fall-back rule and lets the passes share no byte. On a failure it
+// retries the last '*' one byte longer.
+bool general_match(const std::string& pattern, const std::string& word) {
+    std::size_t p = 0;
+    std::size_t w = 0;
+    std::size_t star = std::string::npos;
+    std::size_t star_word = 0;
+    while (w < word.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == word[w])) {
+            ++p;
+            ++w;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            star_word = w;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            w = ++star_word;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+// Which words state recorded as accepted, each word of the table once.
+std::vector<bool> answers_of(const FilterState& state,
+                             const char (&words)[MAX_WORDS][WORD_SLOT_SIZE]) {
+    std::vector<bool> accepted;
+    std::int32_t k = 0;
+    for (std::int32_t i = 0; i < state.word_count; ++i) {
+        accepted.push_back(k < state.match_count && std::strcmp(state.matches[k], words[i]) == 0);
+        k += accepted.back() ? 1 : 0;
+    }
+    return accepted;
+}
+
+// Puts into state the words that accepted says are accepted, as a matcher
+// that answered so would have recorded them.
+void record(FilterState& state, const char (&words)[MAX_WORDS][WORD_SLOT_SIZE],
+            const std::vector<bool>& accepted) {
+    state.match_count = 0;
+    for (std::int32_t i = 0; i < state.word_count; ++i) {
+        if (accepted[static_cast<std::size_t>(i)]) {
+            std::memcpy(state.matches[state.match_count++], words[i], WORD_SLOT_SIZE);
+        }
+    }
+}
+
+// For patterns with several '*', the model of the two passes holds for the
+// real matcher and sees any one wrong answer, and the answers of a general
+// matcher, on rows where the fall-back rule or the shared bytes decide.
+TEST(JobInvariants, SeeWrongAnswersForPatternsWithSeveralStars) {
+    struct Row {
+        const char* pattern;
+        std::initializer_list<std::string> words;
+    };
+    const Row rows[] = {
+        {"*ab*", {"ab", "xab", "abab", "aab", "aabb", "b"}},
+        {"*abc*", {"abcx", "xabcab", "ababc", "aabc", "ab"}},
+        {"*abc*d", {"ababcd", "aabcd", "xabcd", "abcabcd"}},
+        {"a*b*bc", {"abc", "abbc", "abxbc", "ac", "acb"}},
+        {"a*b*ab", {"ab", "aab", "abab", "ba"}},
+        {"*?*?x", {"x", "ax", "abx", "abxx"}},
+    };
+    for (const Row& row : rows) {
+        FilterState state;
+        load_job(state, row.pattern, row.words);
+        char words[MAX_WORDS][WORD_SLOT_SIZE];
+        std::memcpy(words, state.words, sizeof words);
+        test_words(state);
+        ASSERT_EQ(check_answers(row.pattern, words, state), "") << row.pattern;
+        const std::vector<bool> right = answers_of(state, words);
+        // Any one answer turned around.
+        for (std::size_t i = 0; i < right.size(); ++i) {
+            std::vector<bool> wrong = right;
+            wrong[i] = !wrong[i];
+            record(state, words, wrong);
+            EXPECT_NE(check_answers(row.pattern, words, state), "")
+                << row.pattern << ": word " << words[i] << " answered wrong";
+        }
+        // A general matcher's answers.
+        std::vector<bool> general;
+        general.reserve(right.size());
+        for (std::int32_t i = 0; i < state.word_count; ++i) {
+            general.push_back(general_match(row.pattern, words[i]));
+        }
+        ASSERT_NE(general, right) << row.pattern << ": the row does not tell the two apart";
+        record(state, words, general);
+        EXPECT_NE(check_answers(row.pattern, words, state), "") << row.pattern << ": general";
     }
 }
 

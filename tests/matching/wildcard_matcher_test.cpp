@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "test_state.h"
@@ -21,8 +22,7 @@ std::ostream& operator<<(std::ostream& out, const MatchCase& c) {
 }
 
 // Runs the whole decision as a job does: split once, then both passes.
-bool accepts(const char* pattern, const std::string& word) {
-    FilterState state;
+bool accepts(FilterState& state, const char* pattern, const std::string& word) {
     load_job(state, pattern, {word});
     test_words(state);
     return state.match_count == 1;
@@ -30,9 +30,21 @@ bool accepts(const char* pattern, const std::string& word) {
 
 class MatcherTable : public ::testing::TestWithParam<MatchCase> {};
 
+// Each row is decided on a state of its own on the stack (where the
+// sanitizer build catches a read outside it), and on a state placed right
+// after bytes that a read before the pattern would see: zero bytes, as
+// around the program's state, and bytes the matcher gives a meaning to.
+// The answer must not depend on them.
 TEST_P(MatcherTable, DecidesLikeTheTwoPassProcedure) {
     const MatchCase& c = GetParam();
-    EXPECT_EQ(accepts(c.pattern, c.word), c.accepted) << c;
+    FilterState state;
+    EXPECT_EQ(accepts(state, c.pattern, c.word), c.accepted) << c;
+    static PlacedState placed;
+    for (const int stray : {0x00, int{'*'}, int{'?'}, int{'a'}, 0xFF}) {
+        std::memset(placed.before, stray, sizeof placed.before);
+        EXPECT_EQ(accepts(placed.state, c.pattern, c.word), c.accepted)
+            << c << ", after bytes " << stray;
+    }
 }
 
 const MatchCase kCases[] = {
@@ -119,6 +131,13 @@ const MatchCase kCases[] = {
     {"a?c", "ac", false},
     {"a?c", "abcc", false},
     {"a?c", "xbc", false},
+    // A word of the pattern's length that differs in its last or its
+    // first byte; there is no '*' to fall back to.
+    {"abc", "abd", false},
+    {"abc", "xbc", false},
+    {"ab", "ax", false},
+    {"a?c", "abd", false},
+    {"a", "b", false},
     {"abc", "abc", true},
     {"abc", "abcd", false},
     {"abc", "ab", false},
