@@ -7,19 +7,9 @@
 #include <cstdio>
 #include <string>
 
-namespace wordfilter {
+#include "stream_contents.h"
 
-// Everything in stream from its start.
-inline std::string everything_in(std::FILE* stream) {
-    std::string bytes;
-    std::rewind(stream);
-    char chunk[512];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
-        bytes.append(chunk, got);
-    }
-    return bytes;
-}
+namespace wordfilter {
 
 // Runs action with the descriptor of stream (stdout or stderr) sent to a
 // temporary file, and returns the bytes that reached it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/job_files.h"
+#include "stream_contents.h"
 #include "test_state.h"
 
 #ifndef _WIN32
@@ -16,24 +17,12 @@
 namespace wordfilter {
 namespace {
 
-// Everything in stream from its start.
-std::string contents(std::FILE* stream) {
-    std::string bytes;
-    std::rewind(stream);
-    char chunk[512];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
-        bytes.append(chunk, got);
-    }
-    return bytes;
-}
-
 std::string file_contents(const char* name) {
     std::FILE* file = std::fopen(name, "rb");
     if (file == nullptr) {
         return "<missing>";
     }
-    std::string bytes = contents(file);
+    std::string bytes = everything_in(file);
     (void)std::fclose(file);  // a file only read from has nothing to lose
     return bytes;
 }
@@ -85,7 +74,7 @@ TEST(WriteReport, WritesCountAndWordsWithCrLfToBothStreams) {
         ASSERT_NE(console, nullptr);
         EXPECT_EQ(write_report(state, file, 0, console), 0) << row.lines;
         EXPECT_EQ(file_contents(name), row.lines);
-        EXPECT_EQ(contents(console), row.lines + kMessage) << row.lines;
+        EXPECT_EQ(everything_in(console), row.lines + kMessage) << row.lines;
         EXPECT_EQ(std::fclose(console), 0);
     }
     EXPECT_EQ(std::remove(name), 0);
@@ -96,7 +85,7 @@ TEST(WriteReport, WithoutAFileShowsTheWordsButNotTheMessage) {
     std::FILE* console = std::tmpfile();
     ASSERT_NE(console, nullptr);
     EXPECT_EQ(write_report(state, nullptr, 21, console), -1);
-    EXPECT_EQ(contents(console), "2\r\nabc\r\nac\r\n");
+    EXPECT_EQ(everything_in(console), "2\r\nabc\r\nac\r\n");
     EXPECT_EQ(std::fclose(console), 0);
 }
 
@@ -186,7 +175,7 @@ TEST(WriteReport, NamesTheFirstFailureOfTheFile) {
         EXPECT_EQ(said,
                   std::string("wordfilter: Output.txt: ") + std::strerror(row.reported) + "\n")
             << row.name;
-        EXPECT_EQ(contents(console), "2\r\nabc\r\nac\r\n") << row.name;
+        EXPECT_EQ(everything_in(console), "2\r\nabc\r\nac\r\n") << row.name;
         EXPECT_EQ(std::fclose(console), 0);
     }
 }
