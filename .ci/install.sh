@@ -4,7 +4,11 @@
 #
 #   need cmake cmake
 #   need libgtest-dev /usr/include/gtest/gtest.h
+#   need libgtest-dev:arm64 /usr/lib/aarch64-linux-gnu/libgtest.a
 #   install_needed
+#
+# A package of another architecture (PACKAGE:ARCH) has its architecture
+# added to dpkg first.
 
 needed=()
 
@@ -27,14 +31,23 @@ need_test_build() {
   need libgtest-dev /usr/include/gtest/gtest.h
 }
 
-# install_needed installs every package that need found missing, if any.
+# install_needed installs every package that need found missing, if any,
+# and returns non-zero if it could not.
 install_needed() {
   [ ${#needed[@]} -gt 0 ] || return 0
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "installing: ${needed[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  timeout 600 "${sudo[@]}" apt-get update -q
-  timeout 1800 "${sudo[@]}" apt-get install -y -q "${needed[@]}"
+  local package arch
+  for package in "${needed[@]}"; do
+    [[ $package == *:* ]] || continue
+    arch=${package##*:}
+    [ "$arch" != "$(dpkg --print-architecture)" ] || continue
+    dpkg --print-foreign-architectures | grep -qx "$arch" ||
+      "${sudo[@]}" dpkg --add-architecture "$arch" || return 1
+  done
+  timeout 600 "${sudo[@]}" apt-get update -q || return 1
+  timeout 1800 "${sudo[@]}" apt-get install -y -q "${needed[@]}" || return 1
   needed=()
 }

@@ -5,11 +5,14 @@
 # come out byte for byte the same. Then checks the packages as a user gets
 # them: the manual page is clean for mandoc -Tlint; lintian finds no error
 # and no warning in the .deb, which names its dependencies and holds the
-# changelog, the copyright file and the compressed manual page; the .deb
-# installs into a scratch root, and its program, the program of the
-# .tar.gz and, under Wine, the .exe of the .zip each write the exact report
-# of the example job; the manual page shows the version; every package
-# holds both READMEs and no developer document.
+# changelog, the copyright file and the compressed manual page; each .deb
+# installs into a scratch root, and its program, the program of each
+# .tar.gz and, under Wine, the .exe of each .zip write the exact report of
+# the example job; the manual page shows the version; every package holds
+# both READMEs and no developer document. The packages for x86-64 Linux
+# and Windows come with siblings that hold the same files: a .deb and a
+# .tar.gz for 64-bit ARM Linux, whose program runs under qemu-user, and a
+# .zip for 32-bit Windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +25,14 @@ need strip-nondeterminism strip-nondeterminism
 need lintian lintian
 need man-db man
 need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++
-need_wine
+need g++-mingw-w64-i686 i686-w64-mingw32-g++
+need_wine win32
+need g++-aarch64-linux-gnu aarch64-linux-gnu-g++
+need libgtest-dev:arm64 /usr/lib/aarch64-linux-gnu/libgtest.a
+need qemu-user-static qemu-aarch64-static
+# The arm64 C library: dpkg-shlibdeps names it, and the arm64 .deb's
+# program runs on it under qemu-user.
+need libc6:arm64 /lib/ld-linux-aarch64.so.1
 install_needed
 
 repo=$PWD
@@ -46,22 +56,27 @@ version=$(sed -n 's/^project(wordfilter VERSION \([0-9.]*\).*/\1/p' CMakeLists.t
 deb=build/release/wordfilter_${version}_$(dpkg --print-architecture).deb
 tgz=build/release/wordfilter-$version-Linux.tar.gz
 zip=build/windows/wordfilter-$version-win64.zip
-built=(build/release/wordfilter "$deb" "$tgz" build/windows/wordfilter.exe "$zip")
+arm64_deb=build/linux-arm64/wordfilter_${version}_arm64.deb
+arm64_tgz=build/linux-arm64/wordfilter-$version-Linux-aarch64.tar.gz
+win32_zip=build/windows-i686/wordfilter-$version-win32.zip
+presets=(release windows linux-arm64 windows-i686)
+built=(build/release/wordfilter "$deb" "$tgz" build/windows/wordfilter.exe "$zip"
+  build/linux-arm64/wordfilter "$arm64_deb" "$arm64_tgz"
+  build/windows-i686/wordfilter.exe "$win32_zip")
 
 # build_and_package FOLDER UMASK: a clone of the last commit in FOLDER,
-# built and packaged with the release and the windows presets.
+# built and packaged with each preset.
 build_and_package() {
-  local folder=$1
+  local folder=$1 preset
   timeout 120 git clone -q "$repo" "$folder"
   (
     cd "$folder"
     umask "$2"
-    timeout 600 cmake --preset release >/dev/null
-    timeout 900 cmake --build --preset release -j2 >/dev/null
-    timeout 300 cpack --preset release >/dev/null
-    timeout 600 cmake --preset windows >/dev/null
-    timeout 900 cmake --build --preset windows -j2 >/dev/null
-    timeout 300 cpack --preset windows >/dev/null
+    for preset in "${presets[@]}"; do
+      timeout 600 cmake --preset "$preset" >/dev/null
+      timeout 900 cmake --build --preset "$preset" -j2 >/dev/null
+      timeout 300 cpack --preset "$preset" >/dev/null
+    done
     sha256sum "${built[@]}"
   )
 }
@@ -71,6 +86,13 @@ first=$work/first/wordfilter
 second=$work/second-build/in-another-folder/wordfilter
 build_and_package "$first" 022 >"$work/first.sha256"
 build_and_package "$second" 077 >"$work/second.sha256"
+# A clone of a worktree takes what its HEAD names: it must be this commit.
+for clone in "$first" "$second"; do
+  if [ "$(git -C "$clone" rev-parse HEAD)" != "$(git rev-parse HEAD)" ]; then
+    echo "$clone does not hold the last commit $(git rev-parse HEAD)" >&2
+    exit 1
+  fi
+done
 echo "first clone ($first):"
 cat "$work/first.sha256"
 echo "second clone ($second):"
@@ -81,12 +103,16 @@ if ! diff "$work/first.sha256" "$work/second.sha256"; then
 fi
 echo "identical"
 
-# run_example NAME INPUT PROGRAM [LAUNCHER]: INPUT, the example job as the
-# package holds it, must be the repository's; PROGRAM must write its exact
+# run_example NAME INPUT PROGRAM [LAUNCHER...]: INPUT, the example job as
+# the package holds it, must be the repository's; PROGRAM, run through
+# LAUNCHER if given (a command and its arguments), must write its exact
 # report, which the end-to-end table's "example job" case checks.
 run_example() {
-  local name=$1 input=$2 program=$3 launcher=()
-  [ $# -lt 4 ] || launcher=(--launcher "$4")
+  local name=$1 input=$2 program=$3 word launcher=()
+  shift 3
+  for word in "$@"; do
+    launcher+=("--launcher=$word")
+  done
   cmp "$input" examples/Input.txt
   timeout 900 python3 tests/e2e/run_cases.py "$program" "${launcher[@]}" --case "example job" \
     </dev/null
@@ -118,81 +144,133 @@ check_docs() {
   echo "$1: README.md and README.ko.md"
 }
 
-echo "-- the .deb"
-dpkg-deb --info "$first/$deb"
-for field in Package:wordfilter Version:$version Section:utils; do
-  [ "$(dpkg-deb --field "$first/$deb" "${field%%:*}")" = "${field#*:}" ] ||
-    { echo "deb: ${field%%:*} is not ${field#*:}" >&2; exit 1; }
-done
-if [ -z "$(dpkg-deb --field "$first/$deb" Description)" ]; then
-  echo "deb: no description" >&2
-  exit 1
-fi
-# The program is linked dynamically, and dpkg-shlibdeps names the C
-# library among its dependencies.
-if ! dpkg-deb --field "$first/$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)'; then
-  echo "deb: Depends does not name libc6: $(dpkg-deb --field "$first/$deb" Depends)" >&2
-  exit 1
-fi
-# This machine, where its program runs below, meets each dependency.
-IFS=, read -ra depends <<<"$(dpkg-deb --field "$first/$deb" Depends)"
-for depend in "${depends[@]}"; do
-  read -r name relation wanted <<<"$(tr -d '()' <<<"$depend")"
-  have=$(dpkg-query -W -f '${Version}\n' "$name:$(dpkg --print-architecture)" 2>/dev/null ||
-    dpkg-query -W -f '${Version}\n' "$name" | head -n 1)
-  if [ -n "${relation:-}" ] && ! dpkg --compare-versions "$have" "$relation" "$wanted"; then
-    echo "deb: depends on $depend; this machine has $name $have" >&2
+# members PACKAGE: the names of the files and folders in PACKAGE, below
+# its top folder (a .tar.gz and a .zip hold one named after the package).
+members() {
+  case $1 in
+    *.deb) dpkg-deb --contents "$1" | awk '{print $NF}' ;;
+    *) cmake -E tar tf "$1" | sed 's|^[^/]*/*||' ;;
+  esac | sed '/^$/d' | sort
+}
+
+# same_members NAME PACKAGE SIBLING: both packages hold the same files.
+same_members() {
+  if ! diff <(members "$2") <(members "$3"); then
+    echo "$1: does not hold the same files as $(basename "$3")" >&2
     exit 1
   fi
-done
-echo "-- lintian"
-if ! lintian --fail-on error,warning "$first/$deb"; then
-  echo "deb: lintian reports an error or a warning" >&2
-  exit 1
-fi
-echo "deb: no error or warning from lintian"
-root=$work/deb-root
-if [ "$(id -u)" -eq 0 ]; then
-  # Installed by dpkg, into a scratch root with its own package database.
-  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-  touch "$root/var/lib/dpkg/status"
-  # That database knows none of the libraries the .deb depends on, which
-  # this machine has (checked below).
-  timeout 120 dpkg --root="$root" --log=/dev/null --force-depends -i "$first/$deb"
-else
-  dpkg-deb -x "$first/$deb" "$root"
-fi
-run_example deb "$root/usr/share/doc/wordfilter/examples/Input.txt" "$root/usr/bin/wordfilter"
-if ! readelf -d "$root/usr/bin/wordfilter" | grep -q '(NEEDED)'; then
-  echo "deb: the program is not linked dynamically" >&2
-  exit 1
-fi
-doc=$root/usr/share/doc/wordfilter
-gzip -t "$root/usr/share/man/man1/wordfilter.1.gz" "$doc/changelog.gz"
-if [ -e "$root/usr/share/man/man1/wordfilter.1" ]; then
-  echo "deb: holds the manual page uncompressed" >&2
-  exit 1
-fi
-zcat "$doc/changelog.gz" | cmp - changelog
-cmp "$doc/copyright" copyright
-check_manual deb "$root/usr/share/man/man1/wordfilter.1.gz"
-check_docs deb "$doc"
+  echo "$1: the same files as $(basename "$3")"
+}
 
-echo "-- the .tar.gz"
-mkdir "$work/tgz"
-tar -xzf "$first/$tgz" -C "$work/tgz"
-top=$work/tgz/wordfilter-$version-Linux
-run_example tar.gz "$top/share/doc/wordfilter/examples/Input.txt" "$top/bin/wordfilter"
-check_manual tar.gz "$top/share/man/man1/wordfilter.1"
-check_docs tar.gz "$top/share/doc/wordfilter"
+# check_deb NAME DEB [LAUNCHER...]: DEB's fields and lintian's verdict,
+# then, installed, its program run through LAUNCHER, its manual page and
+# its documents.
+check_deb() {
+  local name=$1 deb=$2 root=$work/$1-root doc field arch depend depends package relation wanted have
+  shift 2
+  echo "-- the $name"
+  dpkg-deb --info "$deb"
+  for field in Package:wordfilter Version:$version Section:utils; do
+    [ "$(dpkg-deb --field "$deb" "${field%%:*}")" = "${field#*:}" ] ||
+      { echo "$name: ${field%%:*} is not ${field#*:}" >&2; exit 1; }
+  done
+  if [ -z "$(dpkg-deb --field "$deb" Description)" ]; then
+    echo "$name: no description" >&2
+    exit 1
+  fi
+  # The program is linked dynamically, and dpkg-shlibdeps names the C
+  # library among its dependencies.
+  if ! dpkg-deb --field "$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)'; then
+    echo "$name: Depends does not name libc6: $(dpkg-deb --field "$deb" Depends)" >&2
+    exit 1
+  fi
+  echo "-- lintian"
+  if ! lintian --fail-on error,warning "$deb"; then
+    echo "$name: lintian reports an error or a warning" >&2
+    exit 1
+  fi
+  echo "$name: no error or warning from lintian"
+  # This machine, where its program runs below, meets each dependency
+  # with its packages of the .deb's architecture.
+  arch=$(dpkg-deb --field "$deb" Architecture)
+  IFS=, read -ra depends <<<"$(dpkg-deb --field "$deb" Depends)"
+  for depend in "${depends[@]}"; do
+    read -r package relation wanted <<<"$(tr -d '()' <<<"$depend")"
+    have=$(dpkg-query -W -f '${Version}\n' "$package:$arch" 2>/dev/null ||
+      dpkg-query -W -f '${Version}\n' "$package" | head -n 1)
+    if [ -n "${relation:-}" ] && ! dpkg --compare-versions "$have" "$relation" "$wanted"; then
+      echo "$name: depends on $depend; this machine has $package $have" >&2
+      exit 1
+    fi
+  done
+  if [ "$(id -u)" -eq 0 ]; then
+    # Installed by dpkg, into a scratch root with its own package database,
+    # which takes the package's architecture. That database knows none of
+    # the libraries the .deb depends on, which this machine has (checked
+    # above).
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+    touch "$root/var/lib/dpkg/status"
+    [ "$arch" = "$(dpkg --print-architecture)" ] || dpkg --root="$root" --add-architecture "$arch"
+    timeout 120 dpkg --root="$root" --log=/dev/null --force-depends -i "$deb"
+  else
+    dpkg-deb -x "$deb" "$root"
+  fi
+  run_example "$name" "$root/usr/share/doc/wordfilter/examples/Input.txt" \
+    "$root/usr/bin/wordfilter" "$@"
+  if ! readelf -d "$root/usr/bin/wordfilter" | grep -q '(NEEDED)'; then
+    echo "$name: the program is not linked dynamically" >&2
+    exit 1
+  fi
+  doc=$root/usr/share/doc/wordfilter
+  gzip -t "$root/usr/share/man/man1/wordfilter.1.gz" "$doc/changelog.gz"
+  if [ -e "$root/usr/share/man/man1/wordfilter.1" ]; then
+    echo "$name: holds the manual page uncompressed" >&2
+    exit 1
+  fi
+  zcat "$doc/changelog.gz" | cmp - changelog
+  cmp "$doc/copyright" copyright
+  check_manual "$name" "$root/usr/share/man/man1/wordfilter.1.gz"
+  check_docs "$name" "$doc"
+}
 
-echo "-- the .zip"
-mkdir "$work/zip"
-(cd "$work/zip" && cmake -E tar xf "$first/$zip")
-top=$work/zip/wordfilter-$version-win64
-check_docs zip "$top"
-grep -q '<title>WORDFILTER(1)</title>' "$top/wordfilter.html"
-grep -q "wordfilter $version" "$top/wordfilter.html"
-echo "zip: manual page wordfilter.html"
-start_wine "$top/wordfilter.exe"
-run_example zip "$top/examples/Input.txt" "$top/wordfilter.exe" "$wine"
+# check_tgz NAME TGZ [LAUNCHER...]: unpacked, TGZ's program run through
+# LAUNCHER, its manual page and its documents.
+check_tgz() {
+  local name=$1 tgz=$2 top
+  shift 2
+  echo "-- the $name"
+  mkdir "$work/$name"
+  tar -xzf "$tgz" -C "$work/$name"
+  top=$work/$name/$(basename "$tgz" .tar.gz)
+  run_example "$name" "$top/share/doc/wordfilter/examples/Input.txt" "$top/bin/wordfilter" "$@"
+  check_manual "$name" "$top/share/man/man1/wordfilter.1"
+  check_docs "$name" "$top/share/doc/wordfilter"
+}
+
+# check_zip NAME ZIP: unpacked, ZIP's documents, its manual page and its
+# program under Wine.
+check_zip() {
+  local name=$1 zip=$2 top
+  echo "-- the $name"
+  mkdir "$work/$name"
+  (cd "$work/$name" && cmake -E tar xf "$zip")
+  top=$work/$name/$(basename "$zip" .zip)
+  check_docs "$name" "$top"
+  grep -q '<title>WORDFILTER(1)</title>' "$top/wordfilter.html"
+  grep -q "wordfilter $version" "$top/wordfilter.html"
+  echo "$name: manual page wordfilter.html"
+  start_wine "$top/wordfilter.exe"
+  run_example "$name" "$top/examples/Input.txt" "$top/wordfilter.exe" "$wine"
+  stop_wine
+}
+
+check_deb deb "$first/$deb"
+check_tgz tar.gz "$first/$tgz"
+check_zip zip "$first/$zip"
+
+check_deb arm64.deb "$first/$arm64_deb" qemu-aarch64-static
+same_members arm64.deb "$first/$arm64_deb" "$first/$deb"
+check_tgz arm64.tar.gz "$first/$arm64_tgz" qemu-aarch64-static
+same_members arm64.tar.gz "$first/$arm64_tgz" "$first/$tgz"
+check_zip win32.zip "$first/$win32_zip"
+same_members win32.zip "$first/$win32_zip" "$first/$zip"

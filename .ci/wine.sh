@@ -2,7 +2,8 @@
 # without a display, debug output or the offer to install Mono and Gecko.
 # Source it after .ci/install.sh, then:
 #
-#   need_wine                  # before install_needed: Wine, if missing
+#   need_wine [win32]          # before install_needed: Wine, if missing,
+#                              # and with win32 its 32-bit half
 #   install_needed
 #   trap stop_wine EXIT
 #   start_wine PROGRAM.exe     # sets $wine, the launcher to run programs with
@@ -24,13 +25,17 @@ find_wine_tool() {
   return 1
 }
 
+# A 32-bit program needs wine32, of the i386 architecture; without it,
+# Wine starts the program and ends with status 0 having done nothing.
 need_wine() {
   find_wine_tool wine64 >/dev/null || needed+=(wine64)
+  [ "${1:-}" != win32 ] || need wine32:i386 /usr/lib/wine/wine
 }
 
 # start_wine PROGRAM makes the prefix, starts the server and runs PROGRAM
 # once without Input.txt, which must end with status 1: the first run
-# creates the prefix, slowly, and shows whether Wine runs the program.
+# creates the prefix, slowly, and shows whether Wine runs the program (a
+# Wine that cannot run it may end with status 0).
 start_wine() {
   local program=$1 warm_up status=0
   wine=$(find_wine_tool wine64 wine)
@@ -55,4 +60,5 @@ stop_wine() {
   [ -n "${WINEPREFIX:-}" ] || return 0
   timeout 60 "$wineserver" -k >/dev/null 2>&1 || true
   rm -rf "$WINEPREFIX"
+  unset WINEPREFIX
 }

@@ -2,9 +2,10 @@
 """Runs the examples that the documents show, each in a fresh folder, and
 checks that every command prints exactly what is shown.
 
-usage: examples.py PROGRAM DOCUMENT... [--launcher CMD] [--windows]
+usage: examples.py PROGRAM DOCUMENT... [--launcher WORD]... [--windows]
 
---launcher runs PROGRAM through another program (such as an emulator);
+--launcher runs PROGRAM through another program (such as an emulator),
+each --launcher giving one word of its command;
 --windows says that PROGRAM is the Windows program, which runs the cmd
 sessions only (the POSIX ones show the POSIX program's messages).
 
@@ -258,10 +259,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
     parser.add_argument("documents", nargs="+")
-    parser.add_argument("--launcher", default=None)
+    parser.add_argument("--launcher", action="append", default=[])
     parser.add_argument("--windows", action="store_true")
     options = parser.parse_args()
-    program = ([options.launcher] if options.launcher else []) + [os.path.abspath(options.program)]
+    program = options.launcher + [os.path.abspath(options.program)]
     failed = skipped = 0
     try:
         sessions = [session for path in options.documents for session in read_sessions(path)]

@@ -3,9 +3,11 @@
 and compares the exact bytes of Output.txt, standard output and the exit
 status.
 
-usage: run_cases.py PROGRAM [--launcher CMD] [--windows] [--case NAME]
+usage: run_cases.py PROGRAM [--launcher WORD]... [--windows] [--case NAME]
 
---launcher runs PROGRAM through another program (such as an emulator);
+--launcher runs PROGRAM through another program (such as an emulator),
+each --launcher giving one word of its command (--launcher=qemu-aarch64
+--launcher=-L --launcher=/usr/aarch64-linux-gnu);
 --windows leaves out the cases that only make sense on POSIX systems and
 expects the Windows wording of error messages where it differs; --case
 runs only the case named NAME (such as "example job", which runs the
@@ -277,11 +279,11 @@ def check(command, case, windows):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program")
-    parser.add_argument("--launcher", default=None)
+    parser.add_argument("--launcher", action="append", default=[])
     parser.add_argument("--windows", action="store_true")
     parser.add_argument("--case", default=None)
     options = parser.parse_args()
-    command = ([options.launcher] if options.launcher else []) + [os.path.abspath(options.program)]
+    command = options.launcher + [os.path.abspath(options.program)]
     cases = [case for case in CASES if options.case in (None, case["name"])]
     if not cases:
         parser.error(f"no case is named {options.case!r}")
