@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program with MinGW-w64 and runs the end-to-end
-# table against it under Wine. Installs the cross compiler and Wine when
+# table and the documents' cmd sessions against it under Wine. Installs the cross compiler and Wine when
 # they are missing. Fails on any failed case.
 #
 #   bash .ci/windows.sh [PRESET]    # windows (x86-64, the default) or windows-i686
@@ -39,3 +39,6 @@ trap stop_wine EXIT
 start_wine "$program"
 
 timeout 900 python3 tests/e2e/run_cases.py "$program" --launcher "$wine" --windows </dev/null
+# The cmd sessions that the documents show, run by the Windows program.
+timeout 900 python3 tests/docs/examples.py "$program" README.md README.ko.md doc/wordfilter.1 \
+  --launcher "$wine" --windows </dev/null
