@@ -24,13 +24,14 @@ import threading
 import time
 
 MIB = 1 << 20
-LEAD_MIB = 16    # whitespace before the words: read, byte by byte
-TAIL_MIB = 300   # tokens after the last word: never read
+LEAD_MIB = 16    # whitespace before the words: read in full, a buffer at a time
+TAIL_MIB = 300   # a hole after the last word: never read past its first buffer
 RSS_MARGIN_KIB = 2048  # far below LEAD_MIB: a program that kept it would show
 
 JOB_HEAD = b"a*c\n3\n"
 JOB_WORDS = b"abc xyz ac\n"
 REPORT = b"2\r\nabc\r\nac\r\n"
+
 
 def write_repeated(f, unit, mib):
     chunk = (unit * (MIB // len(unit) + 1))[:MIB]
