@@ -262,14 +262,6 @@ void send_rest(int fd, const unsigned char* bytes, const std::vector<std::size_t
     (void)close(fd);  // only written to; the reader sees its end either way
 }
 
-// Readies reader for a descriptor, as load_input does for "Input.txt".
-void open_descriptor_job(JobReader& reader, int fd) {
-    reader.fd = fd;
-    reader.next = reader.end = reader.buffer;
-    reader.exhausted = false;
-    reader.error = 0;
-}
-
 // Whether two states hold the same in every field.
 bool same_state(const FilterState& a, const FilterState& b) {
     return std::memcmp(a.pattern, b.pattern, sizeof a.pattern) == 0 &&
