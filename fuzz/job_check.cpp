@@ -134,8 +134,7 @@ bool simply_accepts(const std::string& pattern, const std::string& word) {
 bool prefix_pass(const std::string& head, const std::string& word) {
     std::size_t at_head = 0;
     std::size_t at_word = 0;
-    bool star_taken = false;
-    std::size_t star = 0;
+    std::size_t star = std::string::npos;  // the last '*' taken
     bool searching = false;
     for (;;) {
         if (at_head == head.size()) {
@@ -143,7 +142,6 @@ bool prefix_pass(const std::string& head, const std::string& word) {
         }
         const char c = head[at_head];
         if (c == '*') {
-            star_taken = true;
             star = at_head++;
             searching = true;
         } else if (c == '?') {
@@ -163,7 +161,7 @@ bool prefix_pass(const std::string& head, const std::string& word) {
         } else if (at_word < word.size() && word[at_word] == c) {
             ++at_word;
             ++at_head;
-        } else if (at_word == word.size() || !star_taken) {
+        } else if (at_word == word.size() || star == std::string::npos) {
             return false;
         } else {
             ++at_word;
