@@ -136,14 +136,24 @@ TEST(JobInvariants, SeeMatchesThatAreNotTheWordsInOrder) {
     EXPECT_NE(check_matches(state, words), "");
 }
 
+// A pattern and words for the real matcher to answer.
+struct AnswerRow {
+    const char* pattern;
+    std::initializer_list<std::string> words;
+};
+
+// Loads row into state and tests its words, as a run does; words keeps
+// the word table as it was read.
+void answer(const AnswerRow& row, FilterState& state, char (&words)[MAX_WORDS][WORD_SLOT_SIZE]) {
+    load_job(state, row.pattern, row.words);
+    std::memcpy(words, state.words, sizeof words);
+    test_words(state);
+}
+
 // The simple answers hold for the real matcher and see a matcher that
 // accepts every word, or none. Each row mixes accepted and rejected words.
 TEST(JobInvariants, SeeWrongAnswersForPatternsWithAtMostOneStar) {
-    struct Row {
-        const char* pattern;
-        std::initializer_list<std::string> words;
-    };
-    const Row rows[] = {
+    const AnswerRow rows[] = {
         {"a?c", {"abc", "ac", "abcc", "xbc", "axc"}},
         {"", {"", "a"}},
         {"ab*ba", {"aba", "abba", "ab", "ba", "abxba"}},
@@ -151,12 +161,10 @@ TEST(JobInvariants, SeeWrongAnswersForPatternsWithAtMostOneStar) {
         {"a*", {"a", "ba", "abc"}},
         {"*", {"", "x"}},
     };
-    for (const Row& row : rows) {
+    for (const AnswerRow& row : rows) {
         FilterState state;
-        load_job(state, row.pattern, row.words);
         char words[MAX_WORDS][WORD_SLOT_SIZE];
-        std::memcpy(words, state.words, sizeof words);
-        test_words(state);
+        answer(row, state, words);
         EXPECT_EQ(check_answers(row.pattern, words, state), "") << row.pattern;
         const std::int32_t accepted = state.match_count;
         // A matcher that accepts every word.
@@ -230,11 +238,7 @@ void record(FilterState& state, const char (&words)[MAX_WORDS][WORD_SLOT_SIZE],
 // real matcher and sees any one wrong answer, and the answers of a general
 // matcher, on rows where the fall-back rule or the shared bytes decide.
 TEST(JobInvariants, SeeWrongAnswersForPatternsWithSeveralStars) {
-    struct Row {
-        const char* pattern;
-        std::initializer_list<std::string> words;
-    };
-    const Row rows[] = {
+    const AnswerRow rows[] = {
         {"*ab*", {"ab", "xab", "abab", "aab", "aabb", "b"}},
         {"*abc*", {"abcx", "xabcab", "ababc", "aabc", "ab"}},
         {"*abc*d", {"ababcd", "aabcd", "xabcd", "abcabcd"}},
@@ -242,12 +246,10 @@ TEST(JobInvariants, SeeWrongAnswersForPatternsWithSeveralStars) {
         {"a*b*ab", {"ab", "aab", "abab", "ba"}},
         {"*?*?x", {"x", "ax", "abx", "abxx"}},
     };
-    for (const Row& row : rows) {
+    for (const AnswerRow& row : rows) {
         FilterState state;
-        load_job(state, row.pattern, row.words);
         char words[MAX_WORDS][WORD_SLOT_SIZE];
-        std::memcpy(words, state.words, sizeof words);
-        test_words(state);
+        answer(row, state, words);
         ASSERT_EQ(check_answers(row.pattern, words, state), "") << row.pattern;
         const std::vector<bool> right = answers_of(state, words);
         // Any one answer turned around.
