@@ -239,7 +239,8 @@ void record(FilterState& state, const char (&words)[MAX_WORDS][WORD_SLOT_SIZE],
 // matcher, on rows where the fall-back rule or the shared bytes decide.
 TEST(JobInvariants, SeeWrongAnswersForPatternsWithSeveralStars) {
     const AnswerRow rows[] = {
-        {"*ab*", {"ab", "xab", "abab", "aab", "aabb", "b"}},
+        // "acab" is accepted after a fall-back, "aab" rejected after one.
+        {"*ab*", {"ab", "xab", "abab", "aab", "aabb", "b", "acab"}},
         {"*abc*", {"abcx", "xabcab", "ababc", "aabc", "ab"}},
         {"*abc*d", {"ababcd", "aabcd", "xabcd", "abcabcd"}},
         {"a*b*bc", {"abc", "abbc", "abxbc", "ac", "acb"}},
