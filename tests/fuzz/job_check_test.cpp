@@ -53,11 +53,6 @@ TEST(JobInvariants, HoldForEveryInputTheFuzzerFound) {
     expect_every_job_holds(WORDFILTER_FUZZ_REGRESSIONS);
 }
 
-std::string describe(const ReadPlan& plan) {
-    std::string text = plan.at_edge ? "edge at " + std::to_string(plan.into_job) + ", " : "";
-    return text + "cuts of " + std::to_string(plan.cuts[0]);
-}
-
 // Every seed and every regression, read through the file path one byte
 // at a time, and with the 64 KiB edge at each of its first 32 bytes.
 TEST(JobInvariants, ReadTheSameThroughTheFilePathInAnyPieces) {
@@ -70,8 +65,8 @@ TEST(JobInvariants, ReadTheSameThroughTheFilePathInAnyPieces) {
             const std::string bytes = bytes_of(job);
             const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
             for (const ReadPlan& plan : plans) {
-                EXPECT_EQ(check_file_read(data, bytes.size(), plan), "")
-                    << job.filename() << ", " << describe(plan);
+                // A failure names the plan itself.
+                EXPECT_EQ(check_file_read(data, bytes.size(), plan), "") << job.filename();
             }
         }
     }
