@@ -134,8 +134,7 @@ bool simply_accepts(const std::string& pattern, const std::string& word) {
 bool prefix_pass(const std::string& head, const std::string& word) {
     std::size_t at_head = 0;
     std::size_t at_word = 0;
-    bool star_taken = false;
-    std::size_t star = 0;
+    std::size_t star = std::string::npos;  // the last '*' taken
     bool searching = false;
     for (;;) {
         if (at_head == head.size()) {
@@ -143,7 +142,6 @@ bool prefix_pass(const std::string& head, const std::string& word) {
         }
         const char c = head[at_head];
         if (c == '*') {
-            star_taken = true;
             star = at_head++;
             searching = true;
         } else if (c == '?') {
@@ -163,7 +161,7 @@ bool prefix_pass(const std::string& head, const std::string& word) {
         } else if (at_word < word.size() && word[at_word] == c) {
             ++at_word;
             ++at_head;
-        } else if (at_word == word.size() || !star_taken) {
+        } else if (at_word == word.size() || star == std::string::npos) {
             return false;
         } else {
             ++at_word;
@@ -260,14 +258,6 @@ void send_rest(int fd, const unsigned char* bytes, const std::vector<std::size_t
                std::size_t next) {
     (void)send_pieces(fd, bytes, pieces, next, 0);
     (void)close(fd);  // only written to; the reader sees its end either way
-}
-
-// Readies reader for a descriptor, as load_input does for "Input.txt".
-void open_descriptor_job(JobReader& reader, int fd) {
-    reader.fd = fd;
-    reader.next = reader.end = reader.buffer;
-    reader.exhausted = false;
-    reader.error = 0;
 }
 
 // Whether two states hold the same in every field.

@@ -62,6 +62,10 @@ struct JobReader {
 // The bytes must outlive the reader.
 void open_memory_job(JobReader& reader, const unsigned char* data, std::size_t size);
 
+// open_descriptor_job readies reader to read the job from the open
+// descriptor fd, which the caller closes after reading.
+void open_descriptor_job(JobReader& reader, int fd);
+
 // read_job fills pattern, word_count, pattern_end and words of a zeroed
 // state from reader. A job beyond the capacities of FilterState is
 // refused rather than cut; an item that is missing leaves its field zero.

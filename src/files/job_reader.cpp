@@ -183,6 +183,13 @@ void open_memory_job(JobReader& reader, const unsigned char* data, std::size_t s
     stop_at_end_byte(reader);
 }
 
+void open_descriptor_job(JobReader& reader, int fd) {
+    reader.fd = fd;
+    reader.next = reader.end = reader.buffer;
+    reader.exhausted = false;
+    reader.error = 0;
+}
+
 LoadResult read_job(FilterState& state, JobReader& reader) {
     if (read_token(reader, state.pattern, PATTERN_SIZE) == Item::too_large) {
         return refuse(reader, LoadStatus::pattern_too_long);
@@ -204,16 +211,14 @@ LoadResult read_job(FilterState& state, JobReader& reader) {
 
 LoadResult load_input(FilterState& state) {
     static JobReader reader;
-    reader.fd = open_for_reading(INPUT_FILE_NAME);
-    if (reader.fd == -1) {
+    const int fd = open_for_reading(INPUT_FILE_NAME);
+    if (fd == -1) {
         return result(LoadStatus::open_failed, errno != 0 ? errno : EIO);
     }
-    reader.next = reader.end = reader.buffer;
-    reader.exhausted = false;
-    reader.error = 0;
+    open_descriptor_job(reader, fd);
     const LoadResult loaded = read_job(state, reader);
     // Closing a descriptor only read from loses nothing.
-    (void)close_descriptor(reader.fd);
+    (void)close_descriptor(fd);
     reader.fd = -1;
     return loaded;
 }

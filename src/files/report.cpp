@@ -1,6 +1,5 @@
 // Writing the report to "Output.txt" and standard output.
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include "files/diagnostics.h"
@@ -23,26 +22,21 @@ namespace {
 constexpr std::size_t REPORT_SIZE =
     DECIMAL_SIZE + 2 + static_cast<std::size_t>(MAX_WORDS) * (WORD_SLOT_SIZE - 1 + 2);
 
-// Appends CR LF to report[0, *size).
-void end_line(char* report, std::size_t* size) {
-    std::memcpy(report + *size, "\r\n", 2);
-    *size += 2;
+// Appends text[0, length) and CR LF to report[0, *size).
+void append_line(char* report, std::size_t* size, const char* text, std::size_t length) {
+    std::memcpy(report + *size, text, length);
+    std::memcpy(report + *size + length, "\r\n", 2);
+    *size += length + 2;
 }
 
 // Lays the count line and the accepted words out in report, which holds
 // REPORT_SIZE bytes, and returns the number of bytes.
 std::size_t format_report(const FilterState& state, char* report) {
-    // The count comes first, and DECIMAL_SIZE holds any std::int32_t, so
-    // this cannot run out of room.
-    const std::to_chars_result count =
-        std::to_chars(report, report + DECIMAL_SIZE, state.match_count);
-    auto size = static_cast<std::size_t>(count.ptr - report);
-    end_line(report, &size);
+    std::size_t size = 0;
+    const Decimal count = decimal(state.match_count);
+    append_line(report, &size, count.text, std::strlen(count.text));
     for (std::int32_t i = 0; i < state.match_count; ++i) {
-        const std::size_t length = std::strlen(state.matches[i]);
-        std::memcpy(report + size, state.matches[i], length);
-        size += length;
-        end_line(report, &size);
+        append_line(report, &size, state.matches[i], std::strlen(state.matches[i]));
     }
     return size;
 }

@@ -53,11 +53,6 @@ TEST(JobInvariants, HoldForEveryInputTheFuzzerFound) {
     expect_every_job_holds(WORDFILTER_FUZZ_REGRESSIONS);
 }
 
-std::string describe(const ReadPlan& plan) {
-    std::string text = plan.at_edge ? "edge at " + std::to_string(plan.into_job) + ", " : "";
-    return text + "cuts of " + std::to_string(plan.cuts[0]);
-}
-
 // Every seed and every regression, read through the file path one byte
 // at a time, and with the 64 KiB edge at each of its first 32 bytes.
 TEST(JobInvariants, ReadTheSameThroughTheFilePathInAnyPieces) {
@@ -70,8 +65,8 @@ TEST(JobInvariants, ReadTheSameThroughTheFilePathInAnyPieces) {
             const std::string bytes = bytes_of(job);
             const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
             for (const ReadPlan& plan : plans) {
-                EXPECT_EQ(check_file_read(data, bytes.size(), plan), "")
-                    << job.filename() << ", " << describe(plan);
+                // A failure names the plan itself.
+                EXPECT_EQ(check_file_read(data, bytes.size(), plan), "") << job.filename();
             }
         }
     }
@@ -136,14 +131,24 @@ TEST(JobInvariants, SeeMatchesThatAreNotTheWordsInOrder) {
     EXPECT_NE(check_matches(state, words), "");
 }
 
+// A pattern and words for the real matcher to answer.
+struct AnswerRow {
+    const char* pattern;
+    std::initializer_list<std::string> words;
+};
+
+// Loads row into state and tests its words, as a run does; words keeps
+// the word table as it was read.
+void answer(const AnswerRow& row, FilterState& state, char (&words)[MAX_WORDS][WORD_SLOT_SIZE]) {
+    load_job(state, row.pattern, row.words);
+    std::memcpy(words, state.words, sizeof words);
+    test_words(state);
+}
+
 // The simple answers hold for the real matcher and see a matcher that
 // accepts every word, or none. Each row mixes accepted and rejected words.
 TEST(JobInvariants, SeeWrongAnswersForPatternsWithAtMostOneStar) {
-    struct Row {
-        const char* pattern;
-        std::initializer_list<std::string> words;
-    };
-    const Row rows[] = {
+    const AnswerRow rows[] = {
         {"a?c", {"abc", "ac", "abcc", "xbc", "axc"}},
         {"", {"", "a"}},
         {"ab*ba", {"aba", "abba", "ab", "ba", "abxba"}},
@@ -151,12 +156,10 @@ TEST(JobInvariants, SeeWrongAnswersForPatternsWithAtMostOneStar) {
         {"a*", {"a", "ba", "abc"}},
         {"*", {"", "x"}},
     };
-    for (const Row& row : rows) {
+    for (const AnswerRow& row : rows) {
         FilterState state;
-        load_job(state, row.pattern, row.words);
         char words[MAX_WORDS][WORD_SLOT_SIZE];
-        std::memcpy(words, state.words, sizeof words);
-        test_words(state);
+        answer(row, state, words);
         EXPECT_EQ(check_answers(row.pattern, words, state), "") << row.pattern;
         const std::int32_t accepted = state.match_count;
         // A matcher that accepts every word.
@@ -230,24 +233,19 @@ void record(FilterState& state, const char (&words)[MAX_WORDS][WORD_SLOT_SIZE],
 // real matcher and sees any one wrong answer, and the answers of a general
 // matcher, on rows where the fall-back rule or the shared bytes decide.
 TEST(JobInvariants, SeeWrongAnswersForPatternsWithSeveralStars) {
-    struct Row {
-        const char* pattern;
-        std::initializer_list<std::string> words;
-    };
-    const Row rows[] = {
-        {"*ab*", {"ab", "xab", "abab", "aab", "aabb", "b"}},
+    const AnswerRow rows[] = {
+        // "acab" is accepted after a fall-back, "aab" rejected after one.
+        {"*ab*", {"ab", "xab", "abab", "aab", "aabb", "b", "acab"}},
         {"*abc*", {"abcx", "xabcab", "ababc", "aabc", "ab"}},
         {"*abc*d", {"ababcd", "aabcd", "xabcd", "abcabcd"}},
         {"a*b*bc", {"abc", "abbc", "abxbc", "ac", "acb"}},
         {"a*b*ab", {"ab", "aab", "abab", "ba"}},
         {"*?*?x", {"x", "ax", "abx", "abxx"}},
     };
-    for (const Row& row : rows) {
+    for (const AnswerRow& row : rows) {
         FilterState state;
-        load_job(state, row.pattern, row.words);
         char words[MAX_WORDS][WORD_SLOT_SIZE];
-        std::memcpy(words, state.words, sizeof words);
-        test_words(state);
+        answer(row, state, words);
         ASSERT_EQ(check_answers(row.pattern, words, state), "") << row.pattern;
         const std::vector<bool> right = answers_of(state, words);
         // Any one answer turned around.
