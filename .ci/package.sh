@@ -43,13 +43,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# fail MESSAGE: says what is wrong and ends the step.
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+
 echo "-- mandoc -Tlint"
 # -Wstyle: the level "base" would hold the page to the conventions of the
-# BSD systems' own pages, such as an empty .Os.
-lint=$(mandoc -Tlint -Wstyle doc/wordfilter.1 2>&1) || true
-if [ -n "$lint" ]; then
-  echo "$lint" >&2
-  exit 1
+# BSD systems' own pages, such as an empty .Os. A finding, or a failure
+# that prints nothing, fails the step.
+if ! lint=$(mandoc -Tlint -Wstyle doc/wordfilter.1 2>&1) || [ -n "$lint" ]; then
+  fail "doc/wordfilter.1: mandoc -Tlint: ${lint:-failed}"
 fi
 
 version=$(sed -n 's/^project(wordfilter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -88,19 +93,14 @@ build_and_package "$first" 022 >"$work/first.sha256"
 build_and_package "$second" 077 >"$work/second.sha256"
 # A clone of a worktree takes what its HEAD names: it must be this commit.
 for clone in "$first" "$second"; do
-  if [ "$(git -C "$clone" rev-parse HEAD)" != "$(git rev-parse HEAD)" ]; then
-    echo "$clone does not hold the last commit $(git rev-parse HEAD)" >&2
-    exit 1
-  fi
+  [ "$(git -C "$clone" rev-parse HEAD)" = "$(git rev-parse HEAD)" ] ||
+    fail "$clone does not hold the last commit $(git rev-parse HEAD)"
 done
 echo "first clone ($first):"
 cat "$work/first.sha256"
 echo "second clone ($second):"
 cat "$work/second.sha256"
-if ! diff "$work/first.sha256" "$work/second.sha256"; then
-  echo "the two builds differ" >&2
-  exit 1
-fi
+diff "$work/first.sha256" "$work/second.sha256" || fail "the two builds differ"
 echo "identical"
 
 # run_example NAME INPUT PROGRAM [LAUNCHER...]: INPUT, the example job as
@@ -124,10 +124,8 @@ run_example() {
 check_manual() {
   local text
   text=$(mandoc -Tascii "$2" | sed 's/.\x08//g')
-  if ! grep -q '^NAME' <<<"$text" || ! grep -q 'wordfilter - filter a list of words' <<<"$text"; then
-    echo "$1: the manual page does not render" >&2
-    exit 1
-  fi
+  grep -q '^NAME' <<<"$text" && grep -q 'wordfilter - filter a list of words' <<<"$text" ||
+    fail "$1: the manual page does not render"
   python3 tests/docs/manual_page.py "$2" "$version"
   echo "$1: manual page renders"
 }
@@ -137,10 +135,7 @@ check_manual() {
 check_docs() {
   cmp "$2/README.md" README.md
   cmp "$2/README.ko.md" README.ko.md
-  if [ -e "$2/DEVELOPING.md" ]; then
-    echo "$1: holds DEVELOPING.md" >&2
-    exit 1
-  fi
+  [ ! -e "$2/DEVELOPING.md" ] || fail "$1: holds DEVELOPING.md"
   echo "$1: README.md and README.ko.md"
 }
 
@@ -154,11 +149,13 @@ members() {
 }
 
 # same_members NAME PACKAGE SIBLING: both packages hold the same files.
+# The lists go through files: a process substitution would hide a failure
+# to read a package.
 same_members() {
-  if ! diff <(members "$2") <(members "$3"); then
-    echo "$1: does not hold the same files as $(basename "$3")" >&2
-    exit 1
-  fi
+  members "$2" >"$work/$1.members"
+  members "$3" >"$work/$1.sibling-members"
+  diff "$work/$1.members" "$work/$1.sibling-members" ||
+    fail "$1: does not hold the same files as $(basename "$3")"
   echo "$1: the same files as $(basename "$3")"
 }
 
@@ -172,23 +169,15 @@ check_deb() {
   dpkg-deb --info "$deb"
   for field in Package:wordfilter Version:$version Section:utils; do
     [ "$(dpkg-deb --field "$deb" "${field%%:*}")" = "${field#*:}" ] ||
-      { echo "$name: ${field%%:*} is not ${field#*:}" >&2; exit 1; }
+      fail "$name: ${field%%:*} is not ${field#*:}"
   done
-  if [ -z "$(dpkg-deb --field "$deb" Description)" ]; then
-    echo "$name: no description" >&2
-    exit 1
-  fi
+  [ -n "$(dpkg-deb --field "$deb" Description)" ] || fail "$name: no description"
   # The program is linked dynamically, and dpkg-shlibdeps names the C
   # library among its dependencies.
-  if ! dpkg-deb --field "$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)'; then
-    echo "$name: Depends does not name libc6: $(dpkg-deb --field "$deb" Depends)" >&2
-    exit 1
-  fi
+  dpkg-deb --field "$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' ||
+    fail "$name: Depends does not name libc6: $(dpkg-deb --field "$deb" Depends)"
   echo "-- lintian"
-  if ! lintian --fail-on error,warning "$deb"; then
-    echo "$name: lintian reports an error or a warning" >&2
-    exit 1
-  fi
+  lintian --fail-on error,warning "$deb" || fail "$name: lintian reports an error or a warning"
   echo "$name: no error or warning from lintian"
   # This machine, where its program runs below, meets each dependency
   # with its packages of the .deb's architecture.
@@ -198,10 +187,8 @@ check_deb() {
     read -r package relation wanted <<<"$(tr -d '()' <<<"$depend")"
     have=$(dpkg-query -W -f '${Version}\n' "$package:$arch" 2>/dev/null ||
       dpkg-query -W -f '${Version}\n' "$package" | head -n 1)
-    if [ -n "${relation:-}" ] && ! dpkg --compare-versions "$have" "$relation" "$wanted"; then
-      echo "$name: depends on $depend; this machine has $package $have" >&2
-      exit 1
-    fi
+    [ -z "${relation:-}" ] || dpkg --compare-versions "$have" "$relation" "$wanted" ||
+      fail "$name: depends on $depend; this machine has $package $have"
   done
   if [ "$(id -u)" -eq 0 ]; then
     # Installed by dpkg, into a scratch root with its own package database,
@@ -217,16 +204,12 @@ check_deb() {
   fi
   run_example "$name" "$root/usr/share/doc/wordfilter/examples/Input.txt" \
     "$root/usr/bin/wordfilter" "$@"
-  if ! readelf -d "$root/usr/bin/wordfilter" | grep -q '(NEEDED)'; then
-    echo "$name: the program is not linked dynamically" >&2
-    exit 1
-  fi
+  readelf -d "$root/usr/bin/wordfilter" | grep -q '(NEEDED)' ||
+    fail "$name: the program is not linked dynamically"
   doc=$root/usr/share/doc/wordfilter
   gzip -t "$root/usr/share/man/man1/wordfilter.1.gz" "$doc/changelog.gz"
-  if [ -e "$root/usr/share/man/man1/wordfilter.1" ]; then
-    echo "$name: holds the manual page uncompressed" >&2
-    exit 1
-  fi
+  [ ! -e "$root/usr/share/man/man1/wordfilter.1" ] ||
+    fail "$name: holds the manual page uncompressed"
   zcat "$doc/changelog.gz" | cmp - changelog
   cmp "$doc/copyright" copyright
   check_manual "$name" "$root/usr/share/man/man1/wordfilter.1.gz"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program with MinGW-w64 and runs the end-to-end
-# table and the documents' cmd sessions against it under Wine. Installs the cross compiler and Wine when
-# they are missing. Fails on any failed case.
+# table and the documents' cmd sessions against it under Wine. Installs
+# the cross compiler and Wine when they are missing. Fails on any failed
+# case.
 #
 #   bash .ci/windows.sh [PRESET]    # windows (x86-64, the default) or windows-i686
 set -euo pipefail

@@ -23,13 +23,11 @@ status is 1 if a run fails those checks or the difference is not above 0
 or is over BUDGET.
 """
 import argparse
-import re
-import subprocess
 import sys
 from pathlib import Path
 
 from make_job import job_bytes, kept_words
-from run import contenders, make_job
+from run import callgrind, contenders, make_job
 
 FLOOR = "floor, static"
 PROGRAM = "wordfilter (release preset)"
@@ -69,23 +67,19 @@ def counted_run(job, name, command, expected):
     instructions, or exits if the run did not write exactly expected."""
     output = job / "Output.txt"
     output.unlink(missing_ok=True)
-    done = subprocess.run(
-        ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command,
-        cwd=job, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-        check=False)
-    log = done.stderr.decode("utf-8", "replace")
+    done, count = callgrind(job, command)
     faults = []
     if done.returncode != 0:
         faults.append(f"exit status {done.returncode}")
     written = output.read_bytes() if output.is_file() else None
     faults += filter(None, [difference("Output.txt", written, expected[0]),
                             difference("standard output", done.stdout, expected[1])])
-    found = re.search(r"Collected : (\d+)", log)
-    if found is None:
+    if count is None:
         faults.append("callgrind printed no count")
     if faults:
-        sys.exit(f"cost: {name} did not do the job: " + "; ".join(faults) + "\n" + log)
-    return int(found.group(1))
+        sys.exit(f"cost: {name} did not do the job: " + "; ".join(faults) + "\n"
+                 + done.stderr.decode("utf-8", "replace"))
+    return count
 
 
 def main():

@@ -152,16 +152,27 @@ def make_job(build):
     return job
 
 
+def callgrind(job, command):
+    """Runs command in job under callgrind, its standard output and error
+    captured. Returns the finished run and the total instructions executed,
+    None if callgrind printed no count. The count is the same on every run
+    in the same folder and environment, and grows with the size of the
+    environment."""
+    done = subprocess.run(
+        ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command,
+        cwd=job, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        check=False)
+    found = re.search(rb"Collected : (\d+)", done.stderr)
+    return done, int(found.group(1)) if found else None
+
+
 def instructions(job, command):
-    """Total instructions executed, as callgrind counts them. The count is
-    the same on every run in the same folder and environment, and grows
-    with the size of the environment."""
-    done = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + command,
-               cwd=job, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    found = re.search(r"Collected : (\d+)", done.stderr)
-    if found is None:
-        sys.exit("run.py: callgrind printed no count:\n" + done.stderr)
-    return int(found.group(1))
+    """Total instructions executed, as callgrind counts them."""
+    done, count = callgrind(job, command)
+    if done.returncode != 0 or count is None:
+        sys.exit(f"run.py: {command[0]} under callgrind: exit status {done.returncode}:\n"
+                 + done.stderr.decode("utf-8", "replace"))
+    return count
 
 
 def peak_memory(build, job, command, times=5):

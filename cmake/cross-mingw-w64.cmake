@@ -15,7 +15,6 @@ find_program(CMAKE_CXX_COMPILER NAMES
   ${WORDFILTER_MINGW_PREFIX}-g++-posix
   ${WORDFILTER_MINGW_PREFIX}-g++
   REQUIRED)
-find_program(CMAKE_RC_COMPILER NAMES ${WORDFILTER_MINGW_PREFIX}-windres)
 
 # Look for libraries and headers of the target only, never the host's.
 set(CMAKE_FIND_ROOT_PATH /usr/${WORDFILTER_MINGW_PREFIX})
