@@ -1,0 +1,922 @@
+#!/usr/bin/env python3
+"""Mutation testing of src/: seeds one small change at a time into the
+program's sources, rebuilds, and runs the tests that exercise src/. A
+change that leaves every test green is a survivor. Survivors that cannot
+change what the program does are listed, each with its reason, in
+.ci/mutation_harmless.txt; any other survivor fails the run, and so does
+a listed change that the tests now catch or that no longer exists.
+
+The changes, each made alone:
+  - a comparison flipped: == and !=, < and >=, <= and >, > and <=, >= and <
+  - a bound moved: < and <=, > and >=, back and forth
+  - && for || and back
+  - an integer constant one up and one down
+  - a ! dropped
+  - a statement deleted (calls, assignments, increments, return, break)
+  - true for false and back
+  - a return value swapped: a bool negated, an integer 0, a pointer
+    nullptr, an enumerator the next of its enum
+Comments, string and character literals and preprocessor lines are never
+changed. Lines compiled only for Windows are not judged here: the Linux
+build does not compile them (the Windows step tests that build).
+
+usage:
+  mutate.py [--all] [--sample FRACTION] [--seed N] [--only REGEX]
+            [--build-dir DIR] [--write-survivors FILE] [--jobs N]
+  mutate.py --list      print every change, one per line, and stop
+
+By default every change to a line of src/ that differs from the last
+commit that touched the list runs, and so does every listed change, and a
+fixed-seed sample of the rest (--sample, --seed). --all (or MUTATION_ALL=1
+in the environment) runs every change. The source files are restored
+after each change, and the run checks at its end that src/ holds exactly
+what it held at its start.
+"""
+import argparse
+import bisect
+import json
+import os
+import random
+import re
+import signal
+import subprocess
+import sys
+import time
+from dataclasses import dataclass, field
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+LIST_FILE = ROOT / ".ci" / "mutation_harmless.txt"
+DEFAULT_BUILD_DIR = "build/mutation"
+DEFAULT_SAMPLE = 0.35
+DEFAULT_SEED = 1
+
+# Tests that exercise no line of src/, left out of the suite:
+# manual_page checks the manual page's text, program_preset how the
+# program preset configures and links.
+NOT_SRC_TESTS = {"manual_page", "program_preset"}
+
+# A test that passes in BASE seconds gets this long under a change before
+# it counts as hung (and the change as caught).
+TIMEOUT_FACTOR = 10
+TIMEOUT_MIN = 10.0
+
+
+# --------------------------------------------------------------------------
+# Reading C++: tokens without comments, literals kept whole, preprocessor
+# lines blanked.
+
+TOKEN_RE = re.compile(
+    r"""
+    (?P<ws>\s+)
+  | (?P<comment>//[^\n]*|/\*.*?\*/)
+  | (?P<raw>(?:u8|u|U|L)?R"(?P<delim>[^(\s]*)\(.*?\)(?P=delim)")
+  | (?P<str>(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*")
+  | (?P<chr>(?:u8|u|U|L)?'(?:\\.|[^'\\\n])*')
+  | (?P<num>\.?\d(?:[eEpP][+-]|[\w.'])*)
+  | (?P<id>[A-Za-z_]\w*)
+  | (?P<punct><<=|>>=|\.\.\.|->\*|::|->|\+\+|--|<<|>>|<=|>=|==|!=|&&|\|\||
+               \+=|-=|\*=|/=|%=|&=|\|=|\^=|\S)
+    """,
+    re.X | re.S,
+)
+
+INTEGER_RE = re.compile(r"^(0[xX][0-9a-fA-F']+|0[bB][01']+|\d[\d']*)([uUlLzZ]*)$")
+
+ASSIGNMENTS = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="}
+NOT_STATEMENT_STARTS = {
+    "const", "constexpr", "static", "auto", "unsigned", "signed", "bool", "char", "int",
+    "long", "short", "float", "double", "void", "struct", "class", "enum", "union", "using",
+    "typedef", "namespace", "static_assert", "if", "for", "while", "do", "switch", "else",
+    "case", "default", "goto", "try", "catch", "throw", "thread_local", "volatile",
+}
+INTEGER_TYPES = {
+    "int", "long", "short", "unsigned", "signed", "size_t", "ptrdiff_t", "ssize_t",
+    "int8_t", "int16_t", "int32_t", "int64_t", "uint8_t", "uint16_t", "uint32_t", "uint64_t",
+    "intptr_t", "uintptr_t",
+}
+NEGATED = {"==": "!=", "!=": "==", "<": ">=", ">=": "<", ">": "<=", "<=": ">"}
+BOUND = {"<": "<=", "<=": "<", ">": ">=", ">=": ">"}
+
+
+@dataclass
+class Token:
+    kind: str
+    text: str
+    start: int
+    end: int
+    line: int
+
+
+@dataclass
+class Mutant:
+    path: str       # relative to the project, with forward slashes
+    function: str   # the enclosing function, or "-"
+    line: int       # first line the change touches (1-based)
+    last_line: int
+    line_text: str  # that line, whitespace collapsed
+    change: str     # what the change does
+    start: int      # the span of the source replaced
+    end: int
+    replacement: str
+    windows_only: bool
+    occurrence: int = 1
+
+    @property
+    def key(self):
+        text = f"{self.path}, {self.function}: `{self.line_text}` {self.change}"
+        return text if self.occurrence == 1 else f"{text} #{self.occurrence}"
+
+
+def blank_preprocessor(text):
+    """Returns text with every preprocessor line (and its continuations)
+    turned into spaces, and the directives with their line numbers."""
+    out = []
+    directives = []
+    continuing = False
+    for number, line in enumerate(text.split("\n"), start=1):
+        if continuing or line.lstrip().startswith("#"):
+            if not continuing:
+                directives.append((number, line.strip()))
+            continuing = line.endswith("\\")
+            out.append(" " * len(line))
+        else:
+            out.append(line)
+    return "\n".join(out), directives
+
+
+def windows_only_lines(directives, line_count):
+    """The set of lines that only a Windows build compiles: those under
+    #ifdef _WIN32 (or #if defined(_WIN32)), or under the #else of
+    #ifndef _WIN32."""
+    frames = []  # per open #if: "win", "posix" or "other"
+    marks = []   # (line, windows-only from here on)
+    for number, directive in directives:
+        words = directive[1:].strip()
+        name = words.split()[0] if words.split() else ""
+        rest = words[len(name):].strip()
+        if name in ("if", "ifdef", "ifndef"):
+            if name == "ifdef" and rest == "_WIN32" or name == "if" and re.fullmatch(
+                    r"defined\s*\(?\s*_WIN32\s*\)?", rest):
+                frames.append("win")
+            elif name == "ifndef" and rest == "_WIN32" or name == "if" and re.fullmatch(
+                    r"!\s*defined\s*\(?\s*_WIN32\s*\)?", rest):
+                frames.append("posix")
+            else:
+                frames.append("other")
+        elif name == "else" and frames:
+            frames[-1] = {"win": "posix", "posix": "win"}.get(frames[-1], "other")
+        elif name == "elif" and frames:
+            frames[-1] = "other"
+        elif name == "endif" and frames:
+            frames.pop()
+        marks.append((number, "win" in frames))
+    windows = set()
+    state = False
+    mark_index = 0
+    for number in range(1, line_count + 1):
+        while mark_index < len(marks) and marks[mark_index][0] == number:
+            state = marks[mark_index][1]
+            mark_index += 1
+        if state:
+            windows.add(number)
+    return windows
+
+
+def tokenize(text):
+    code, directives = blank_preprocessor(text)
+    line_starts = [0] + [i + 1 for i, c in enumerate(text) if c == "\n"]
+    tokens = []
+    for match in TOKEN_RE.finditer(code):
+        kind = match.lastgroup
+        if kind in ("ws", "comment"):
+            continue
+        if kind == "raw":
+            kind = "str"
+        if kind == "delim":
+            kind = "str"
+        line = bisect.bisect_right(line_starts, match.start())
+        tokens.append(Token(kind, match.group(), match.start(), match.end(), line))
+    return tokens, directives
+
+
+def template_brackets(tokens):
+    """Indexes of the < and > that enclose template arguments."""
+    marked = set()
+    allowed = {"::", "*", "&", ","}
+    for i, token in enumerate(tokens):
+        if token.text != "<" or i == 0 or tokens[i - 1].kind != "id":
+            continue
+        depth = 0
+        for j in range(i + 1, min(len(tokens), i + 40)):
+            t = tokens[j]
+            if t.text == "<":
+                depth += 1
+            elif t.text == ">":
+                if depth == 0:
+                    marked.update((i, j))
+                    break
+                depth -= 1
+            elif not (t.kind in ("id", "num") or t.text in allowed):
+                break
+    return marked
+
+
+def matching(tokens, i, open_text, close_text):
+    depth = 0
+    for j in range(i, len(tokens)):
+        if tokens[j].text == open_text:
+            depth += 1
+        elif tokens[j].text == close_text:
+            depth -= 1
+            if depth == 0:
+                return j
+    raise ValueError(f"unbalanced {open_text} at line {tokens[i].line}")
+
+
+def find_enums(tokens):
+    """Maps each enum's name to its enumerators, in order."""
+    enums = {}
+    for i, token in enumerate(tokens):
+        if token.text != "enum":
+            continue
+        j = i + 1
+        if j < len(tokens) and tokens[j].text in ("class", "struct"):
+            j += 1
+        if j >= len(tokens) or tokens[j].kind != "id":
+            continue
+        name = tokens[j].text
+        while j < len(tokens) and tokens[j].text not in ("{", ";"):
+            j += 1
+        if j >= len(tokens) or tokens[j].text != "{":
+            continue
+        close = matching(tokens, j, "{", "}")
+        members = []
+        expect = True
+        depth = 0
+        for t in tokens[j + 1:close]:
+            if t.text in ("(", "{", "["):
+                depth += 1
+            elif t.text in (")", "}", "]"):
+                depth -= 1
+            elif depth == 0 and t.text == ",":
+                expect = True
+            elif depth == 0 and expect and t.kind == "id":
+                members.append(t.text)
+                expect = False
+        if len(members) > 1:
+            enums[name] = members
+    return enums
+
+
+@dataclass
+class Function:
+    name: str
+    return_type: list
+    body_open: int
+    body_close: int
+
+
+def find_functions(tokens):
+    """Every function body outside another function: its name, its return
+    type's tokens and the indexes of its braces."""
+    functions = []
+    stack = []  # "namespace", "type" or "other" for each open brace
+    start = 0   # first token of the current declaration
+    i = 0
+    while i < len(tokens):
+        t = tokens[i]
+        if t.text == "{":
+            head = [x.text for x in tokens[start:i]]
+            if "namespace" in head or "extern" in head:
+                stack.append("namespace")
+            elif any(w in head for w in ("struct", "class", "union", "enum")) and "(" not in head:
+                stack.append("type")
+            elif i > 0 and (tokens[i - 1].text == ")" or tokens[i - 1].text in ("const", "noexcept")):
+                close = matching(tokens, i, "{", "}")
+                paren = i - 1
+                while tokens[paren].text != ")":
+                    paren -= 1
+                depth = 0
+                k = paren
+                while k >= start:
+                    if tokens[k].text == ")":
+                        depth += 1
+                    elif tokens[k].text == "(":
+                        depth -= 1
+                        if depth == 0:
+                            break
+                    k -= 1
+                name = tokens[k - 1].text
+                qualifiers = {"static", "constexpr", "inline", "extern", "[[nodiscard]]"}
+                return_type = [x.text for x in tokens[start:k - 1] if x.text not in qualifiers]
+                functions.append(Function(name, return_type, i, close))
+                i = close + 1
+                start = i
+                continue
+            else:
+                close = matching(tokens, i, "{", "}")
+                i = close + 1
+                continue
+            i += 1
+            start = i
+            continue
+        if t.text == "}":
+            if stack:
+                stack.pop()
+            i += 1
+            start = i
+            continue
+        if t.text == ";":
+            start = i + 1
+        i += 1
+    return functions
+
+
+def statements(tokens, first, last):
+    """The simple statements within tokens[first:last]: (start, end) index
+    pairs, end being the index of the ';'."""
+    found = []
+    i = first
+    while i < last:
+        t = tokens[i]
+        if t.text in ("{", "}", ";", "else", "do"):
+            i += 1
+        elif t.text in ("case", "default"):
+            while i < last and tokens[i].text != ":":
+                i += 1
+            i += 1
+        elif t.text in ("if", "while", "for", "switch"):
+            i = matching(tokens, i + 1, "(", ")") + 1
+        else:
+            j = i
+            depth = 0
+            while j < last and not (depth == 0 and tokens[j].text == ";"):
+                if tokens[j].text in ("(", "{", "["):
+                    depth += 1
+                elif tokens[j].text in (")", "}", "]"):
+                    depth -= 1
+                j += 1
+            found.append((i, j))
+            i = j + 1
+    return found
+
+
+def deletable(tokens, start, end):
+    first = tokens[start]
+    if first.text in ("return", "break", "continue", "++", "--", "*"):
+        return True
+    if first.text == "(" and end - start > 2 and tokens[start + 1].text == "void":
+        return True
+    if first.kind != "id" or first.text in NOT_STATEMENT_STARTS:
+        return False
+    i = start + 1
+    while i < end:
+        t = tokens[i]
+        if t.text in ("::", ".", "->") and i + 1 < end and tokens[i + 1].kind == "id":
+            i += 2
+        elif t.text == "[":
+            i = matching(tokens, i, "[", "]") + 1
+        else:
+            break
+    return i < end and (tokens[i].text in ASSIGNMENTS or tokens[i].text in ("(", "++", "--"))
+
+
+def integer_neighbours(text):
+    """The constants one up and one down, as source text."""
+    match = INTEGER_RE.match(text)
+    if not match:
+        return []
+    digits, suffix = match.groups()
+    value = int(digits.replace("'", ""), 0)
+    if digits[:2] in ("0x", "0X"):
+        shown = lambda v: f"0x{v:X}" if v >= 0 else f"(-0x{-v:X})"
+    else:
+        shown = lambda v: str(v) if v >= 0 else f"(-{-v})"
+    return [(f"'{text}' -> '{value + 1}'", shown(value + 1) + suffix),
+            (f"'{text}' -> '{value - 1}'", shown(value - 1) + suffix)]
+
+
+def mutants_of(path, text, enums):
+    tokens, directives = tokenize(text)
+    lines = text.split("\n")
+    windows = windows_only_lines(directives, len(lines))
+    templates = template_brackets(tokens)
+    functions = find_functions(tokens)
+    owner = {}
+    for f in functions:
+        for i in range(f.body_open, f.body_close + 1):
+            owner[i] = f
+    found = []
+
+    def add(first, last, change, start, end, replacement):
+        f = owner.get(first)
+        line = tokens[first].line
+        found.append(Mutant(
+            path=path, function=f.name if f else "-", line=line,
+            last_line=tokens[last].line, line_text=" ".join(lines[line - 1].split()),
+            change=change, start=start, end=end, replacement=replacement,
+            windows_only=line in windows))
+
+    for i, t in enumerate(tokens):
+        if t.kind == "num":
+            for change, replacement in integer_neighbours(t.text):
+                add(i, i, change, t.start, t.end, replacement)
+        elif t.kind == "id" and t.text in ("true", "false"):
+            other = "false" if t.text == "true" else "true"
+            add(i, i, f"'{t.text}' -> '{other}'", t.start, t.end, other)
+        elif t.kind == "punct" and i not in templates:
+            if t.text in NEGATED:
+                add(i, i, f"'{t.text}' -> '{NEGATED[t.text]}'", t.start, t.end, NEGATED[t.text])
+            if t.text in BOUND:
+                add(i, i, f"'{t.text}' -> '{BOUND[t.text]}'", t.start, t.end, BOUND[t.text])
+            if t.text in ("&&", "||"):
+                other = "||" if t.text == "&&" else "&&"
+                add(i, i, f"'{t.text}' -> '{other}'", t.start, t.end, other)
+            if t.text == "!":
+                add(i, i, "drop '!'", t.start, t.end, "")
+
+    for f in functions:
+        for start, end in statements(tokens, f.body_open + 1, f.body_close):
+            if deletable(tokens, start, end):
+                add(start, end, "delete statement", tokens[start].start, tokens[end].end, "{}")
+            if tokens[start].text == "return" and end > start + 1:
+                add_return_swaps(tokens, start, end, f, enums, add)
+
+    found.sort(key=lambda m: (m.start, m.end))
+    seen = {}
+    for m in found:
+        base = (m.function, m.line_text, m.change)
+        seen[base] = seen.get(base, 0) + 1
+        m.occurrence = seen[base]
+    return found
+
+
+def add_return_swaps(tokens, start, end, function, enums, add):
+    expression = tokens[start + 1:end]
+    texts = [t.text for t in expression]
+    span = (expression[0].start, expression[-1].end)
+    rtype = function.return_type
+    if rtype and rtype[-1] == "*":
+        if texts != ["nullptr"]:
+            add(start, end, "return value -> 'nullptr'", *span, "nullptr")
+    elif rtype == ["bool"]:
+        if texts not in (["true"], ["false"]):
+            add(start, end, "return value negated", *span,
+                "!(" + "".join(_spaced(expression)) + ")")
+    elif rtype and rtype[-1] in INTEGER_TYPES:
+        literal = len(texts) == 1 and expression[0].kind == "num" or (
+            len(texts) == 2 and texts[0] == "-" and expression[1].kind == "num")
+        if not literal:
+            add(start, end, "return value -> '0'", *span, "0")
+    for k in range(len(expression) - 2):
+        name, colons, member = expression[k:k + 3]
+        if colons.text == "::" and name.text in enums and member.text in enums[name.text]:
+            members = enums[name.text]
+            following = members[(members.index(member.text) + 1) % len(members)]
+            add(start, end, f"return value '{name.text}::{member.text}' -> "
+                f"'{name.text}::{following}'", member.start, member.end, following)
+
+
+def _spaced(tokens):
+    out = []
+    for a, b in zip(tokens, tokens[1:] + [None]):
+        out.append(a.text)
+        if b is not None and b.start > a.end:
+            out.append(" ")
+    return out
+
+
+def source_files():
+    files = sorted(p for p in (ROOT / "src").rglob("*") if p.suffix in (".cpp", ".h", ".hpp", ".cc"))
+    return files
+
+
+def all_mutants():
+    texts = {p: p.read_text(encoding="utf-8") for p in source_files()}
+    enums = {}
+    for text in texts.values():
+        enums.update(find_enums(tokenize(text)[0]))
+    mutants = []
+    for p, text in texts.items():
+        mutants.extend(mutants_of(p.relative_to(ROOT).as_posix(), text, enums))
+    return mutants, texts
+
+
+# --------------------------------------------------------------------------
+# The list of harmless survivors.
+
+ENTRY_RE = re.compile(r"^(\S+), (\S+): `(.*)` (.+?)(?: #(\d+))?$")
+
+
+def read_list(path):
+    """Returns {key: reason} from the list file; fails on a malformed one."""
+    listed = {}
+    reason = None
+    problems = []
+    for number, raw in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
+        line = raw.strip()
+        if not line or line.startswith("#"):
+            continue
+        if line.startswith("why:"):
+            reason = line[4:].strip()
+            continue
+        if line.startswith("+ ") and reason is not None:
+            reason += " " + line[2:].strip()
+            continue
+        match = ENTRY_RE.match(line)
+        if not match or reason is None:
+            problems.append(f"{path.name}:{number}: not an entry under a 'why:' line: {raw}")
+            continue
+        if line in listed:
+            problems.append(f"{path.name}:{number}: listed twice: {raw}")
+        listed[line] = reason
+    return listed, problems
+
+
+# --------------------------------------------------------------------------
+# Building and running the suite.
+
+class Interrupted(Exception):
+    pass
+
+
+def on_signal(signum, frame):
+    raise Interrupted(f"signal {signum}")
+
+
+def run_quiet(command, cwd=None, env=None, timeout=None):
+    """Runs command in a process group of its own; on timeout the whole
+    group is killed. Returns (status or None on timeout, output, seconds)."""
+    began = time.monotonic()
+    process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               start_new_session=True)
+    try:
+        output, _ = process.communicate(timeout=timeout)
+        status = process.returncode
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        output, _ = process.communicate()
+        status = None
+    except BaseException:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        raise
+    return status, output.decode(errors="replace"), time.monotonic() - began
+
+
+@dataclass
+class SuiteTest:
+    name: str
+    command: list
+    cwd: str
+    env: dict
+    skip_code: int = None
+    base: float = 0.0
+
+
+def configure(build_dir, jobs):
+    command = ["cmake", "--preset", "release", "-B", str(build_dir),
+               # The test programs are not run at build time to list their
+               # tests: a change could crash them there.
+               "-DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST"]
+    status, output, _ = run_quiet(command, cwd=ROOT)
+    if status != 0:
+        sys.exit(f"mutation: configuring {build_dir} failed:\n{output}")
+
+
+def discover_suite(build_dir):
+    """The ctest tests that exercise src/; each GoogleTest program once,
+    stopping at its first failure, in place of a test per case."""
+    status, output, _ = run_quiet(["ctest", "--test-dir", str(build_dir),
+                                   "--show-only=json-v1"], cwd=ROOT)
+    if status != 0:
+        sys.exit(f"mutation: ctest could not list the tests:\n{output}")
+    suite = {}
+    for test in json.loads(output)["tests"]:
+        if test["name"] in NOT_SRC_TESTS:
+            continue
+        properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+        env = dict(os.environ)
+        for assignment in properties.get("ENVIRONMENT", []):
+            name, _, value = assignment.partition("=")
+            env[name] = value
+        command = test["command"]
+        cwd = properties.get("WORKING_DIRECTORY", str(build_dir))
+        if any(a.startswith("--gtest_filter=") for a in command):
+            program = command[0]
+            if program not in suite:
+                suite[program] = SuiteTest(Path(program).name,
+                                           [program, "--gtest_fail_fast", "--gtest_brief=1"],
+                                           cwd, env)
+        else:
+            suite[test["name"]] = SuiteTest(test["name"], command, cwd, env,
+                                            properties.get("SKIP_RETURN_CODE"))
+    if not suite:
+        sys.exit("mutation: ctest lists no test that exercises src/")
+    return list(suite.values())
+
+
+def build_targets(build_dir, suite):
+    """The targets the suite runs: every program of the build folder that
+    a test's command names."""
+    targets = set()
+    for test in suite:
+        for word in test.command:
+            p = Path(word)
+            if p.is_absolute() and p.is_relative_to(build_dir) and os.access(p, os.X_OK):
+                targets.add(p.name)
+    return sorted(targets)
+
+
+def build(build_dir, targets, jobs):
+    status, output, seconds = run_quiet(
+        ["cmake", "--build", str(build_dir), "-j", str(jobs), "--target", *targets],
+        cwd=ROOT, timeout=1200)
+    return status == 0, output, seconds
+
+
+def run_suite(suite):
+    """Runs the suite until a test fails. Returns None if every test
+    passed, else what caught the change."""
+    for test in suite:
+        limit = max(TIMEOUT_MIN, TIMEOUT_FACTOR * test.base)
+        status, _, _ = run_quiet(test.command, cwd=test.cwd, env=test.env, timeout=limit)
+        if status is None:
+            return f"{test.name} (hung, killed after {limit:.0f} s)"
+        if status != 0 and status != test.skip_code:
+            return test.name
+    return None
+
+
+# --------------------------------------------------------------------------
+# Choosing what runs.
+
+def changed_lines(list_file):
+    """{path: set of lines} of src/ that differ from the last commit that
+    touched the list, or None if git cannot say."""
+    rel = list_file.relative_to(ROOT).as_posix()
+    try:
+        base = subprocess.run(["git", "log", "-1", "--format=%H", "--", rel], cwd=ROOT,
+                              capture_output=True, text=True, check=True).stdout.strip()
+        if not base:
+            return None, None
+        diff = subprocess.run(["git", "diff", "-U0", "--no-color", "--no-ext-diff", base,
+                               "--", "src"], cwd=ROOT, capture_output=True, text=True,
+                              check=True).stdout
+        untracked = subprocess.run(["git", "ls-files", "--others", "--exclude-standard",
+                                    "--", "src"], cwd=ROOT, capture_output=True, text=True,
+                                   check=True).stdout.split()
+    except (OSError, subprocess.CalledProcessError):
+        return None, None
+    changed = {}
+    path = None
+    for line in diff.splitlines():
+        if line.startswith("+++ "):
+            path = line[6:] if line.startswith("+++ b/") else None
+        elif line.startswith("@@") and path:
+            match = re.match(r"@@ -\S+ \+(\d+)(?:,(\d+))? @@", line)
+            first, count = int(match.group(1)), int(match.group(2) or "1")
+            # A hunk that only removes lines marks the lines around the cut.
+            span = range(first, first + count) if count else range(first, first + 2)
+            changed.setdefault(path, set()).update(span)
+    for name in untracked:
+        changed[name] = None  # every line
+    return changed, base[:12]
+
+
+def touches(mutant, changed):
+    if mutant.path not in changed:
+        return False
+    lines = changed[mutant.path]
+    return lines is None or any(n in lines for n in range(mutant.line, mutant.last_line + 1))
+
+
+def select(mutants, listed, args):
+    """The mutants to run and a sentence saying how they were chosen."""
+    runnable = [m for m in mutants if not m.windows_only]
+    if args.only:
+        pattern = re.compile(args.only)
+        return [m for m in runnable if pattern.search(m.key)], f"matching {args.only!r}"
+    if args.all:
+        return runnable, "every change"
+    changed, base = changed_lines(args.list_file)
+    if changed is None:
+        return runnable, "every change (git names no commit of the list)"
+    chosen = [m for m in runnable if touches(m, changed) or m.key in listed]
+    rest = [m for m in runnable if not (touches(m, changed) or m.key in listed)]
+    sample = random.Random(args.seed).sample(rest, round(len(rest) * args.sample))
+    keep = {id(m) for m in chosen + sample}
+    how = (f"{len(chosen)} on lines changed since {base} or listed, and a sample "
+           f"(seed {args.seed}) of {len(sample)} of the other {len(rest)}")
+    return [m for m in runnable if id(m) in keep], how
+
+
+# --------------------------------------------------------------------------
+
+@dataclass
+class Outcome:
+    mutant: Mutant
+    result: str            # "caught", "survived", "uncompiled"
+    by: str = ""
+    build_seconds: float = 0.0
+    test_seconds: float = 0.0
+
+
+def apply(mutant, original):
+    text = original[:mutant.start] + mutant.replacement + original[mutant.end:]
+    (ROOT / mutant.path).write_text(text, encoding="utf-8")
+
+
+def restore(path, original):
+    target = ROOT / path
+    if target.read_text(encoding="utf-8") != original:
+        target.write_text(original, encoding="utf-8")
+
+
+def git_src_state():
+    """What git says of src/: its status and its diff, to compare after."""
+    try:
+        status = subprocess.run(["git", "status", "--porcelain", "--", "src"], cwd=ROOT,
+                                capture_output=True, text=True, check=True)
+        diff = subprocess.run(["git", "diff", "--", "src"], cwd=ROOT, capture_output=True,
+                              text=True, check=True)
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return status.stdout + diff.stdout
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--all", action="store_true", default=os.environ.get("MUTATION_ALL") == "1")
+    parser.add_argument("--sample", type=float, default=DEFAULT_SAMPLE)
+    parser.add_argument("--seed", type=int, default=DEFAULT_SEED)
+    parser.add_argument("--only", help="run only the changes whose key matches this regex")
+    parser.add_argument("--list", action="store_true", help="print every change and stop")
+    parser.add_argument("--build-dir", default=DEFAULT_BUILD_DIR)
+    parser.add_argument("--list-file", type=Path, default=LIST_FILE)
+    parser.add_argument("--write-survivors", type=Path)
+    parser.add_argument("--jobs", type=int, default=2)
+    args = parser.parse_args()
+    args.list_file = args.list_file.resolve()
+
+    mutants, originals = all_mutants()
+    if args.list:
+        for m in mutants:
+            print(("[windows] " if m.windows_only else "") + m.key)
+        print(f"{len(mutants)} changes, {sum(m.windows_only for m in mutants)} "
+              f"on lines compiled only for Windows", file=sys.stderr)
+        return 0
+
+    listed, problems = read_list(args.list_file)
+    if problems:
+        print("\n".join(problems))
+        return 1
+    chosen, how = select(mutants, listed, args)
+    print(f"mutation: {len(mutants)} changes in {len(originals)} files of src/; "
+          f"running {len(chosen)}: {how}", flush=True)
+
+    build_dir = (ROOT / args.build_dir).resolve()
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, on_signal)
+    src_before = git_src_state()
+    outcomes = []
+    began = time.monotonic()
+    try:
+        configure(build_dir, args.jobs)
+        ok, output, _ = build(build_dir, ["all"], args.jobs)
+        if not ok:
+            print(output)
+            print("mutation: the unchanged sources do not build")
+            return 1
+        suite = discover_suite(build_dir)
+        targets = build_targets(build_dir, suite)
+        suite = time_suite(suite)
+        if suite is None:
+            return 1
+        print("mutation: suite, fastest first: " +
+              ", ".join(f"{t.name} {t.base:.2f} s" for t in suite), flush=True)
+        for number, mutant in enumerate(chosen, start=1):
+            path = ROOT / mutant.path
+            original = originals[path]
+            try:
+                apply(mutant, original)
+                ok, output, build_seconds = build(build_dir, targets, args.jobs)
+                if not ok:
+                    outcome = Outcome(mutant, "uncompiled", first_error(output),
+                                      build_seconds=build_seconds)
+                else:
+                    t0 = time.monotonic()
+                    by = run_suite(suite)
+                    outcome = Outcome(mutant, "caught" if by else "survived", by or "",
+                                      build_seconds, time.monotonic() - t0)
+            finally:
+                restore(mutant.path, original)
+            outcomes.append(outcome)
+            report_progress(number, len(chosen), outcome)
+    except Interrupted as stop:
+        print(f"mutation: stopped by {stop}")
+        return 1
+    finally:
+        for path, original in originals.items():
+            restore(path.relative_to(ROOT).as_posix(), original)
+        # The build folder is left with the sources as they are again.
+        if git_src_state() != src_before:
+            print("mutation: src/ differs from what it was before the run")
+            return 1
+    ok, output, _ = build(build_dir, targets, args.jobs)
+    if not ok:
+        print(output)
+        print("mutation: the restored sources do not build")
+        return 1
+    return judge(mutants, chosen, outcomes, listed, args, time.monotonic() - began)
+
+
+def time_suite(suite):
+    """Runs the suite on the unchanged sources, which must pass, and
+    orders it fastest first."""
+    for test in suite:
+        status, output, seconds = run_quiet(test.command, cwd=test.cwd, env=test.env,
+                                            timeout=600)
+        if status != 0:
+            print(output)
+            print(f"mutation: {test.name} fails on the unchanged sources")
+            return None
+        test.base = seconds
+    return sorted(suite, key=lambda t: t.base)
+
+
+def first_error(output):
+    """The compiler's first error, to show why a change did not build."""
+    for line in output.splitlines():
+        if "error" in line:
+            return line.split("error", 1)[1].lstrip(":] ").strip()[:100]
+    return "the build failed"
+
+
+def report_progress(number, total, outcome):
+    m = outcome.mutant
+    if outcome.result == "survived":
+        word = "SURVIVED"
+    elif outcome.result == "uncompiled":
+        word = "no build"
+    else:
+        word = "caught  "
+    detail = ""
+    if outcome.by:
+        detail = f" ({outcome.by})" if outcome.result == "uncompiled" else f" by {outcome.by}"
+    print(f"[{number:3}/{total}] {word} {outcome.build_seconds + outcome.test_seconds:5.1f} s "
+          f"{m.key}{detail}", flush=True)
+
+
+def judge(mutants, chosen, outcomes, listed, args, seconds):
+    by_key = {o.mutant.key: o for o in outcomes}
+    existing = {m.key for m in mutants}
+    compiled = [o for o in outcomes if o.result != "uncompiled"]
+    caught = [o for o in compiled if o.result == "caught"]
+    survivors = [o for o in compiled if o.result == "survived"]
+    unlisted = [o for o in survivors if o.mutant.key not in listed]
+    listed_survivors = [o for o in survivors if o.mutant.key in listed]
+    now_caught = [o for o in caught if o.mutant.key in listed]
+    stale = [k for k in listed if k not in existing or
+             (k in by_key and by_key[k].result == "uncompiled")]
+    failed = False
+    if args.write_survivors:
+        args.write_survivors.write_text(
+            "".join(o.mutant.key + "\n" for o in survivors), encoding="utf-8")
+    if unlisted:
+        failed = True
+        print(f"\nmutation: {len(unlisted)} changes survived that are not listed as harmless "
+              f"in {args.list_file.name}; each needs a test that catches it (or, if it "
+              "cannot change what the program does, an entry with its reason):")
+        for o in unlisted:
+            print(f"  {o.mutant.key}   (line {o.mutant.line})")
+    if now_caught:
+        failed = True
+        print(f"\nmutation: {len(now_caught)} changes listed as harmless are caught now; "
+              f"remove them from {args.list_file.name}:")
+        for o in now_caught:
+            print(f"  {o.mutant.key}   (caught by {o.by})")
+    if stale:
+        failed = True
+        print(f"\nmutation: {len(stale)} entries of {args.list_file.name} name no change "
+              "that builds any more; remove or update them:")
+        for k in stale:
+            print(f"  {k}")
+    windows = sum(m.windows_only for m in mutants)
+    uncompiled = len(outcomes) - len(compiled)
+    build_time = sum(o.build_seconds for o in outcomes)
+    test_time = sum(o.test_seconds for o in outcomes)
+    per = seconds / len(outcomes) if outcomes else 0.0
+    print(f"\nmutation: {len(outcomes)} changes run in {seconds / 60:.1f} min "
+          f"({per:.1f} s each: {build_time / 60:.1f} min building, {test_time / 60:.1f} min "
+          f"testing); {uncompiled} did not build; {windows} on lines compiled only for "
+          "Windows not judged here")
+    print(f"mutation: {len(caught)} of {len(compiled)} compiled changes caught, "
+          f"{len(listed_survivors)} listed as harmless, {len(unlisted)} unlisted survivors")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
