@@ -21,16 +21,15 @@ changed. Lines compiled only for Windows are not judged here: the Linux
 build does not compile them (the Windows step tests that build).
 
 usage:
-  mutate.py [--all] [--sample FRACTION] [--seed N] [--only REGEX]
+  mutate.py [--quick [--sample FRACTION] [--seed N]] [--only REGEX]
             [--build-dir DIR] [--write-survivors FILE] [--jobs N]
   mutate.py --list      print every change, one per line, and stop
 
-By default every change to a line of src/ that differs from the last
-commit that touched the list runs, and so does every listed change, and a
-fixed-seed sample of the rest (--sample, --seed). --all (or MUTATION_ALL=1
-in the environment) runs every change. The source files are restored
-after each change, and the run checks at its end that src/ holds exactly
-what it held at its start.
+By default every change runs. --quick runs every change to a line of src/
+that differs from the last commit that touched the list, every listed
+change, and a fixed-seed sample of the rest (--sample, --seed). The
+source files are restored after each change, and the run checks at its
+end that src/ holds exactly what it held at its start.
 """
 import argparse
 import bisect
@@ -493,44 +492,62 @@ def source_files():
 
 
 def all_mutants():
-    texts = {p: p.read_text(encoding="utf-8") for p in source_files()}
+    """Every change of src/, and each file's text keyed by its path."""
+    texts = {p.relative_to(ROOT).as_posix(): p.read_text(encoding="utf-8")
+             for p in source_files()}
     enums = {}
     for text in texts.values():
         enums.update(find_enums(tokenize(text)[0]))
     mutants = []
-    for p, text in texts.items():
-        mutants.extend(mutants_of(p.relative_to(ROOT).as_posix(), text, enums))
+    for path, text in texts.items():
+        mutants.extend(mutants_of(path, text, enums))
     return mutants, texts
 
 
 # --------------------------------------------------------------------------
-# The list of harmless survivors.
+# The list of survivors.
+#
+# Each entry names a change by its file, its function, the text of its
+# line and what it does (and #N when the same change recurs on the same
+# text), under a line giving its group and reason:
+#   why: REASON    the change cannot alter what the program does
+#   asan: REASON   the release build runs on unharmed, but the change
+#                  overruns memory, and the suite built with
+#                  AddressSanitizer (the asan preset) must catch it
+# A reason may go on over lines that start with "+ ".
 
 ENTRY_RE = re.compile(r"^(\S+), (\S+): `(.*)` (.+?)(?: #(\d+))?$")
 
 
+@dataclass
+class Listing:
+    group: str   # "why" or "asan"
+    reason: str
+
+
 def read_list(path):
-    """Returns {key: reason} from the list file; fails on a malformed one."""
+    """Returns {key: Listing} from the list file, and its problems."""
     listed = {}
-    reason = None
+    current = None
     problems = []
     for number, raw in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
         line = raw.strip()
         if not line or line.startswith("#"):
             continue
-        if line.startswith("why:"):
-            reason = line[4:].strip()
+        group, colon, reason = line.partition(":")
+        if colon and group in ("why", "asan"):
+            current = Listing(group, reason.strip())
             continue
-        if line.startswith("+ ") and reason is not None:
-            reason += " " + line[2:].strip()
+        if line.startswith("+ ") and current is not None:
+            current.reason += " " + line[2:].strip()
             continue
-        match = ENTRY_RE.match(line)
-        if not match or reason is None:
-            problems.append(f"{path.name}:{number}: not an entry under a 'why:' line: {raw}")
-            continue
-        if line in listed:
+        if not ENTRY_RE.match(line) or current is None:
+            problems.append(f"{path.name}:{number}: not an entry under a 'why:' or 'asan:' "
+                            f"line: {raw}")
+        elif line in listed:
             problems.append(f"{path.name}:{number}: listed twice: {raw}")
-        listed[line] = reason
+        else:
+            listed[line] = current
     return listed, problems
 
 
@@ -576,86 +593,116 @@ class SuiteTest:
     base: float = 0.0
 
 
-def configure(build_dir, jobs):
-    command = ["cmake", "--preset", "release", "-B", str(build_dir),
-               # The test programs are not run at build time to list their
-               # tests: a change could crash them there.
-               "-DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST"]
-    status, output, _ = run_quiet(command, cwd=ROOT)
-    if status != 0:
-        sys.exit(f"mutation: configuring {build_dir} failed:\n{output}")
+class Build:
+    """A build folder configured from a preset, and the suite it runs."""
 
+    def __init__(self, preset, folder, jobs):
+        self.preset = preset
+        self.folder = (ROOT / folder).resolve()
+        self.jobs = jobs
+        self.targets = ["all"]
+        self.suite = []
 
-def discover_suite(build_dir):
-    """The ctest tests that exercise src/; each GoogleTest program once,
-    stopping at its first failure, in place of a test per case."""
-    status, output, _ = run_quiet(["ctest", "--test-dir", str(build_dir),
-                                   "--show-only=json-v1"], cwd=ROOT)
-    if status != 0:
-        sys.exit(f"mutation: ctest could not list the tests:\n{output}")
-    suite = {}
-    for test in json.loads(output)["tests"]:
-        if test["name"] in NOT_SRC_TESTS:
-            continue
-        properties = {p["name"]: p["value"] for p in test.get("properties", [])}
-        env = dict(os.environ)
-        for assignment in properties.get("ENVIRONMENT", []):
-            name, _, value = assignment.partition("=")
-            env[name] = value
-        command = test["command"]
-        cwd = properties.get("WORKING_DIRECTORY", str(build_dir))
-        if any(a.startswith("--gtest_filter=") for a in command):
-            program = command[0]
-            if program not in suite:
-                suite[program] = SuiteTest(Path(program).name,
-                                           [program, "--gtest_fail_fast", "--gtest_brief=1"],
-                                           cwd, env)
-        else:
-            suite[test["name"]] = SuiteTest(test["name"], command, cwd, env,
-                                            properties.get("SKIP_RETURN_CODE"))
-    if not suite:
-        sys.exit("mutation: ctest lists no test that exercises src/")
-    return list(suite.values())
+    def prepare(self):
+        """Configures and builds the unchanged sources, finds the suite and
+        times it; returns an error message or None."""
+        status, output, _ = run_quiet(
+            ["cmake", "--preset", self.preset, "-B", str(self.folder),
+             # The test programs are not run at build time to list their
+             # tests: a change could crash them there.
+             "-DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST"], cwd=ROOT)
+        if status != 0:
+            return f"configuring {self.folder} failed:\n{output}"
+        ok, output, _ = self.build()
+        if not ok:
+            return f"the unchanged sources do not build in {self.folder}:\n{output}"
+        error = self.discover()
+        if error:
+            return error
+        self.targets = self.programs()
+        return self.time_suite()
 
+    def build(self):
+        status, output, seconds = run_quiet(
+            ["cmake", "--build", str(self.folder), "-j", str(self.jobs), "--target",
+             *self.targets], cwd=ROOT, timeout=1200)
+        return status == 0, output, seconds
 
-def build_targets(build_dir, suite):
-    """The targets the suite runs: every program of the build folder that
-    a test's command names."""
-    targets = set()
-    for test in suite:
-        for word in test.command:
-            p = Path(word)
-            if p.is_absolute() and p.is_relative_to(build_dir) and os.access(p, os.X_OK):
-                targets.add(p.name)
-    return sorted(targets)
+    def discover(self):
+        """The ctest tests that exercise src/; each GoogleTest program
+        once, stopping at its first failure, in place of a test per case."""
+        status, output, _ = run_quiet(["ctest", "--test-dir", str(self.folder),
+                                       "--show-only=json-v1"], cwd=ROOT)
+        if status != 0:
+            return f"ctest could not list the tests of {self.folder}:\n{output}"
+        suite = {}
+        for test in json.loads(output)["tests"]:
+            if test["name"] in NOT_SRC_TESTS:
+                continue
+            properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+            env = dict(os.environ)
+            for assignment in properties.get("ENVIRONMENT", []):
+                name, _, value = assignment.partition("=")
+                env[name] = value
+            command = test["command"]
+            cwd = properties.get("WORKING_DIRECTORY", str(self.folder))
+            if any(a.startswith("--gtest_filter=") for a in command):
+                program = command[0]
+                if program not in suite:
+                    suite[program] = SuiteTest(
+                        Path(program).name,
+                        [program, "--gtest_fail_fast", "--gtest_brief=1"], cwd, env)
+            else:
+                suite[test["name"]] = SuiteTest(test["name"], command, cwd, env,
+                                                properties.get("SKIP_RETURN_CODE"))
+        if not suite:
+            return f"ctest lists no test in {self.folder} that exercises src/"
+        self.suite = list(suite.values())
+        return None
 
+    def programs(self):
+        """The targets the suite runs: every program of the build folder
+        that a test's command names."""
+        targets = set()
+        for test in self.suite:
+            for word in test.command:
+                p = Path(word)
+                if p.is_absolute() and p.is_relative_to(self.folder) and os.access(p, os.X_OK):
+                    targets.add(p.name)
+        return sorted(targets) or ["all"]
 
-def build(build_dir, targets, jobs):
-    status, output, seconds = run_quiet(
-        ["cmake", "--build", str(build_dir), "-j", str(jobs), "--target", *targets],
-        cwd=ROOT, timeout=1200)
-    return status == 0, output, seconds
+    def time_suite(self):
+        """Runs the suite on the unchanged sources, which must pass, and
+        orders it fastest first."""
+        for test in self.suite:
+            status, output, seconds = run_quiet(test.command, cwd=test.cwd, env=test.env,
+                                                timeout=600)
+            if status != 0 and status != test.skip_code:
+                return f"{test.name} fails on the unchanged sources in {self.folder}:\n{output}"
+            test.base = seconds
+        self.suite.sort(key=lambda t: t.base)
+        return None
 
-
-def run_suite(suite):
-    """Runs the suite until a test fails. Returns None if every test
-    passed, else what caught the change."""
-    for test in suite:
-        limit = max(TIMEOUT_MIN, TIMEOUT_FACTOR * test.base)
-        status, _, _ = run_quiet(test.command, cwd=test.cwd, env=test.env, timeout=limit)
-        if status is None:
-            return f"{test.name} (hung, killed after {limit:.0f} s)"
-        if status != 0 and status != test.skip_code:
-            return test.name
-    return None
+    def run_suite(self):
+        """Runs the suite until a test fails. Returns None if every test
+        passed, else what caught the change."""
+        for test in self.suite:
+            limit = max(TIMEOUT_MIN, TIMEOUT_FACTOR * test.base)
+            status, _, _ = run_quiet(test.command, cwd=test.cwd, env=test.env, timeout=limit)
+            if status is None:
+                return f"{test.name} (hung, killed after {limit:.0f} s)"
+            if status != 0 and status != test.skip_code:
+                return test.name
+        return None
 
 
 # --------------------------------------------------------------------------
 # Choosing what runs.
 
 def changed_lines(list_file):
-    """{path: set of lines} of src/ that differ from the last commit that
-    touched the list, or None if git cannot say."""
+    """{path: set of lines, or None for all} of src/ that differ from the
+    last commit that touched the list, and that commit; (None, None) if
+    git cannot say."""
     rel = list_file.relative_to(ROOT).as_posix()
     try:
         base = subprocess.run(["git", "log", "-1", "--format=%H", "--", rel], cwd=ROOT,
@@ -682,7 +729,7 @@ def changed_lines(list_file):
             span = range(first, first + count) if count else range(first, first + 2)
             changed.setdefault(path, set()).update(span)
     for name in untracked:
-        changed[name] = None  # every line
+        changed[name] = None
     return changed, base[:12]
 
 
@@ -699,21 +746,22 @@ def select(mutants, listed, args):
     if args.only:
         pattern = re.compile(args.only)
         return [m for m in runnable if pattern.search(m.key)], f"matching {args.only!r}"
-    if args.all:
+    if not args.quick:
         return runnable, "every change"
     changed, base = changed_lines(args.list_file)
     if changed is None:
         return runnable, "every change (git names no commit of the list)"
-    chosen = [m for m in runnable if touches(m, changed) or m.key in listed]
+    must = [m for m in runnable if touches(m, changed) or m.key in listed]
     rest = [m for m in runnable if not (touches(m, changed) or m.key in listed)]
     sample = random.Random(args.seed).sample(rest, round(len(rest) * args.sample))
-    keep = {id(m) for m in chosen + sample}
-    how = (f"{len(chosen)} on lines changed since {base} or listed, and a sample "
+    keep = {id(m) for m in must + sample}
+    how = (f"{len(must)} on lines changed since {base} or listed, and a sample "
            f"(seed {args.seed}) of {len(sample)} of the other {len(rest)}")
     return [m for m in runnable if id(m) in keep], how
 
 
 # --------------------------------------------------------------------------
+# Running the changes.
 
 @dataclass
 class Outcome:
@@ -724,15 +772,46 @@ class Outcome:
     test_seconds: float = 0.0
 
 
-def apply(mutant, original):
-    text = original[:mutant.start] + mutant.replacement + original[mutant.end:]
-    (ROOT / mutant.path).write_text(text, encoding="utf-8")
-
-
-def restore(path, original):
+def write_source(path, text):
     target = ROOT / path
-    if target.read_text(encoding="utf-8") != original:
-        target.write_text(original, encoding="utf-8")
+    if target.read_text(encoding="utf-8") != text:
+        target.write_text(text, encoding="utf-8")
+
+
+def try_mutant(mutant, original, build):
+    """Builds and tests one change; the source file is restored whatever
+    happens."""
+    try:
+        write_source(mutant.path,
+                     original[:mutant.start] + mutant.replacement + original[mutant.end:])
+        ok, output, build_seconds = build.build()
+        if not ok:
+            return Outcome(mutant, "uncompiled", first_error(output),
+                           build_seconds=build_seconds)
+        began = time.monotonic()
+        by = build.run_suite()
+        return Outcome(mutant, "caught" if by else "survived", by or "", build_seconds,
+                       time.monotonic() - began)
+    finally:
+        write_source(mutant.path, original)
+
+
+def first_error(output):
+    """The compiler's first error, to show why a change did not build."""
+    for line in output.splitlines():
+        match = re.search(r"\berror: (.*)", line)
+        if match:
+            return match.group(1).strip()[:100]
+    return "the build failed"
+
+
+def report_progress(number, total, outcome, tag=""):
+    word = {"survived": "SURVIVED", "uncompiled": "no build"}.get(outcome.result, "caught  ")
+    detail = ""
+    if outcome.by:
+        detail = f" ({outcome.by})" if outcome.result == "uncompiled" else f" by {outcome.by}"
+    print(f"[{tag}{number:3}/{total}] {word} {outcome.build_seconds + outcome.test_seconds:5.1f} s "
+          f"{outcome.mutant.key}{detail}", flush=True)
 
 
 def git_src_state():
@@ -747,9 +826,45 @@ def git_src_state():
     return status.stdout + diff.stdout
 
 
+def run_all(chosen, listed, originals, args):
+    """Runs chosen in the release build, then the survivors listed in the
+    asan group in the sanitizer build. Returns (outcomes, asan outcomes)
+    or an error message."""
+    release = Build("release", args.build_dir, args.jobs)
+    error = release.prepare()
+    if error:
+        return error
+    print("mutation: suite, fastest first: " +
+          ", ".join(f"{t.name} {t.base:.2f} s" for t in release.suite), flush=True)
+    outcomes = []
+    for number, mutant in enumerate(chosen, start=1):
+        outcomes.append(try_mutant(mutant, originals[mutant.path], release))
+        report_progress(number, len(chosen), outcomes[-1])
+    asan_outcomes = []
+    under_asan = [o.mutant for o in outcomes if o.result == "survived" and
+                  o.mutant.key in listed and listed[o.mutant.key].group == "asan"]
+    if under_asan:
+        sanitized = Build("asan", args.build_dir + "-asan", args.jobs)
+        error = sanitized.prepare()
+        if error:
+            return error
+        for number, mutant in enumerate(under_asan, start=1):
+            asan_outcomes.append(try_mutant(mutant, originals[mutant.path], sanitized))
+            report_progress(number, len(under_asan), asan_outcomes[-1], "asan ")
+        ok, output, _ = sanitized.build()
+        if not ok:
+            return f"the restored sources do not build in {sanitized.folder}:\n{output}"
+    ok, output, _ = release.build()
+    if not ok:
+        return f"the restored sources do not build in {release.folder}:\n{output}"
+    return outcomes, asan_outcomes
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--all", action="store_true", default=os.environ.get("MUTATION_ALL") == "1")
+    parser.add_argument("--quick", action="store_true",
+                        help="run the changes to lines changed since the list's last commit, "
+                        "the listed ones and a sample of the rest")
     parser.add_argument("--sample", type=float, default=DEFAULT_SAMPLE)
     parser.add_argument("--seed", type=int, default=DEFAULT_SEED)
     parser.add_argument("--only", help="run only the changes whose key matches this regex")
@@ -777,144 +892,76 @@ def main():
     print(f"mutation: {len(mutants)} changes in {len(originals)} files of src/; "
           f"running {len(chosen)}: {how}", flush=True)
 
-    build_dir = (ROOT / args.build_dir).resolve()
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, on_signal)
     src_before = git_src_state()
-    outcomes = []
     began = time.monotonic()
     try:
-        configure(build_dir, args.jobs)
-        ok, output, _ = build(build_dir, ["all"], args.jobs)
-        if not ok:
-            print(output)
-            print("mutation: the unchanged sources do not build")
-            return 1
-        suite = discover_suite(build_dir)
-        targets = build_targets(build_dir, suite)
-        suite = time_suite(suite)
-        if suite is None:
-            return 1
-        print("mutation: suite, fastest first: " +
-              ", ".join(f"{t.name} {t.base:.2f} s" for t in suite), flush=True)
-        for number, mutant in enumerate(chosen, start=1):
-            path = ROOT / mutant.path
-            original = originals[path]
-            try:
-                apply(mutant, original)
-                ok, output, build_seconds = build(build_dir, targets, args.jobs)
-                if not ok:
-                    outcome = Outcome(mutant, "uncompiled", first_error(output),
-                                      build_seconds=build_seconds)
-                else:
-                    t0 = time.monotonic()
-                    by = run_suite(suite)
-                    outcome = Outcome(mutant, "caught" if by else "survived", by or "",
-                                      build_seconds, time.monotonic() - t0)
-            finally:
-                restore(mutant.path, original)
-            outcomes.append(outcome)
-            report_progress(number, len(chosen), outcome)
+        result = run_all(chosen, listed, originals, args)
     except Interrupted as stop:
         print(f"mutation: stopped by {stop}")
         return 1
     finally:
         for path, original in originals.items():
-            restore(path.relative_to(ROOT).as_posix(), original)
-        # The build folder is left with the sources as they are again.
+            write_source(path, original)
         if git_src_state() != src_before:
             print("mutation: src/ differs from what it was before the run")
             return 1
-    ok, output, _ = build(build_dir, targets, args.jobs)
-    if not ok:
-        print(output)
-        print("mutation: the restored sources do not build")
+    if isinstance(result, str):
+        print(f"mutation: {result}")
         return 1
-    return judge(mutants, chosen, outcomes, listed, args, time.monotonic() - began)
+    return judge(mutants, result, listed, args, time.monotonic() - began)
 
 
-def time_suite(suite):
-    """Runs the suite on the unchanged sources, which must pass, and
-    orders it fastest first."""
-    for test in suite:
-        status, output, seconds = run_quiet(test.command, cwd=test.cwd, env=test.env,
-                                            timeout=600)
-        if status != 0:
-            print(output)
-            print(f"mutation: {test.name} fails on the unchanged sources")
-            return None
-        test.base = seconds
-    return sorted(suite, key=lambda t: t.base)
-
-
-def first_error(output):
-    """The compiler's first error, to show why a change did not build."""
-    for line in output.splitlines():
-        if "error" in line:
-            return line.split("error", 1)[1].lstrip(":] ").strip()[:100]
-    return "the build failed"
-
-
-def report_progress(number, total, outcome):
-    m = outcome.mutant
-    if outcome.result == "survived":
-        word = "SURVIVED"
-    elif outcome.result == "uncompiled":
-        word = "no build"
-    else:
-        word = "caught  "
-    detail = ""
-    if outcome.by:
-        detail = f" ({outcome.by})" if outcome.result == "uncompiled" else f" by {outcome.by}"
-    print(f"[{number:3}/{total}] {word} {outcome.build_seconds + outcome.test_seconds:5.1f} s "
-          f"{m.key}{detail}", flush=True)
-
-
-def judge(mutants, chosen, outcomes, listed, args, seconds):
+def judge(mutants, result, listed, args, seconds):
+    outcomes, asan_outcomes = result
     by_key = {o.mutant.key: o for o in outcomes}
-    existing = {m.key for m in mutants}
+    asan_by_key = {o.mutant.key: o for o in asan_outcomes}
+    existing = {m.key: m for m in mutants}
     compiled = [o for o in outcomes if o.result != "uncompiled"]
     caught = [o for o in compiled if o.result == "caught"]
     survivors = [o for o in compiled if o.result == "survived"]
     unlisted = [o for o in survivors if o.mutant.key not in listed]
-    listed_survivors = [o for o in survivors if o.mutant.key in listed]
+    harmless = [o for o in survivors if o.mutant.key in listed and
+                listed[o.mutant.key].group == "why"]
+    sanitized = [o for o in asan_outcomes if o.result == "caught"]
+    unsanitized = [o for o in asan_outcomes if o.result != "caught"]
     now_caught = [o for o in caught if o.mutant.key in listed]
-    stale = [k for k in listed if k not in existing or
+    stale = [k for k in listed if k not in existing or existing[k].windows_only or
              (k in by_key and by_key[k].result == "uncompiled")]
-    failed = False
     if args.write_survivors:
         args.write_survivors.write_text(
             "".join(o.mutant.key + "\n" for o in survivors), encoding="utf-8")
-    if unlisted:
-        failed = True
-        print(f"\nmutation: {len(unlisted)} changes survived that are not listed as harmless "
-              f"in {args.list_file.name}; each needs a test that catches it (or, if it "
-              "cannot change what the program does, an entry with its reason):")
-        for o in unlisted:
-            print(f"  {o.mutant.key}   (line {o.mutant.line})")
-    if now_caught:
-        failed = True
-        print(f"\nmutation: {len(now_caught)} changes listed as harmless are caught now; "
-              f"remove them from {args.list_file.name}:")
-        for o in now_caught:
-            print(f"  {o.mutant.key}   (caught by {o.by})")
-    if stale:
-        failed = True
-        print(f"\nmutation: {len(stale)} entries of {args.list_file.name} name no change "
-              "that builds any more; remove or update them:")
-        for k in stale:
-            print(f"  {k}")
+    name = args.list_file.name
+    problems = [
+        (unlisted, f"changes survived that are not listed in {name}; each needs a test that "
+         "catches it (or, if it cannot change what the program does, an entry with its reason)",
+         lambda o: f"{o.mutant.key}   (line {o.mutant.line})"),
+        (now_caught, f"changes listed in {name} are caught now; remove them from the list",
+         lambda o: f"{o.mutant.key}   (caught by {o.by})"),
+        (unsanitized, f"changes listed in {name} as caught under AddressSanitizer are not",
+         lambda o: f"{o.mutant.key}   ({o.result} in the asan build)"),
+        (stale, f"entries of {name} name no change that builds any more; remove or update "
+         "them", lambda k: k),
+    ]
+    for items, title, show in problems:
+        if items:
+            print(f"\nmutation: {len(items)} {title}:")
+            for item in items:
+                print(f"  {show(item)}")
     windows = sum(m.windows_only for m in mutants)
     uncompiled = len(outcomes) - len(compiled)
-    build_time = sum(o.build_seconds for o in outcomes)
-    test_time = sum(o.test_seconds for o in outcomes)
-    per = seconds / len(outcomes) if outcomes else 0.0
-    print(f"\nmutation: {len(outcomes)} changes run in {seconds / 60:.1f} min "
-          f"({per:.1f} s each: {build_time / 60:.1f} min building, {test_time / 60:.1f} min "
-          f"testing); {uncompiled} did not build; {windows} on lines compiled only for "
-          "Windows not judged here")
-    print(f"mutation: {len(caught)} of {len(compiled)} compiled changes caught, "
-          f"{len(listed_survivors)} listed as harmless, {len(unlisted)} unlisted survivors")
+    build_time = sum(o.build_seconds for o in outcomes + asan_outcomes)
+    test_time = sum(o.test_seconds for o in outcomes + asan_outcomes)
+    runs = len(outcomes) + len(asan_outcomes)
+    print(f"\nmutation: {runs} builds of a change in {seconds / 60:.1f} min "
+          f"({seconds / max(runs, 1):.1f} s each; {build_time / 60:.1f} min building, "
+          f"{test_time / 60:.1f} min testing); {uncompiled} changes did not build; "
+          f"{windows} on lines compiled only for Windows are not judged here")
+    print(f"mutation: {len(caught) + len(sanitized)} of {len(compiled)} compiled changes caught"
+          f" ({len(sanitized)} of them only under AddressSanitizer), {len(harmless)} listed as "
+          f"harmless, {len(unlisted)} unlisted survivors")
+    failed = any(items for items, _, _ in problems)
     return 1 if failed else 0
 
 
