@@ -48,6 +48,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+from wordfilter_support import add_program_arguments, program_command, require_tools  # noqa: E402
+
 SH_PROMPT = "$ "
 CMD_PROMPT = re.compile(r"[A-Z]:\\[^>]*>(.*)")
 ROFF_ESCAPE = re.compile(r"\\(e|&|\[u([0-9A-F]{4,5})\]|.)")
@@ -257,12 +260,14 @@ def check(session, program):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("program")
+    add_program_arguments(parser)
     parser.add_argument("documents", nargs="+")
-    parser.add_argument("--launcher", action="append", default=[])
     parser.add_argument("--windows", action="store_true")
     options = parser.parse_args()
-    program = options.launcher + [os.path.abspath(options.program)]
+    program = program_command(options)
+    if not options.windows:
+        # The POSIX sessions run in sh and show the message through iconv.
+        require_tools("sh", "iconv")
     failed = skipped = 0
     try:
         sessions = [session for path in options.documents for session in read_sessions(path)]
