@@ -145,7 +145,7 @@ run_example() {
 check_manual() {
   local text
   text=$(LC_ALL=C.UTF-8 mandoc -Tutf8 "$2" | LC_ALL=C.UTF-8 col -bx)
-  grep -q '^NAME' <<<"$text" && LC_ALL=C.UTF-8 grep -qP "^ +wordfilter \S $3" <<<"$text" ||
+  grep -q '^NAME' <<<"$text" && LC_ALL=C.UTF-8 grep -qP "^ +wordfilter . $3" <<<"$text" ||
     fail "$1: the manual page ${2#"$work"/} does not render"
   python3 tests/docs/manual_page.py "$2" "$version"
   echo "$1: manual page ${2#"$work"/} renders"
