@@ -161,16 +161,16 @@ shown_by_man() {
 }
 
 # check_korean_man NAME MAN_DIR: with MAN_DIR (an installed share/man) as
-# its only folder, `man -L ko wordfilter` shows the Korean page in
-# MAN_DIR/ko/man1, not the English one.
+# its only folder, `man -L ko wordfilter` shows the page in MAN_DIR/ko/man1,
+# whose NAME line is in Korean.
 check_korean_man() {
-  local name=$1 page korean english
+  local name=$1 page korean
   page=$(compgen -G "$2/ko/man1/wordfilter.1*") || fail "$name: no Korean manual page in $2"
   korean=$(MANPATH=$2 shown_by_man -L ko wordfilter)
-  english=$(MANPATH=$2 shown_by_man -L en wordfilter)
   [ "$korean" = "$(shown_by_man -l "$page")" ] ||
-    fail "$name: man -L ko wordfilter does not show $page"
-  [ "$korean" != "$english" ] || fail "$name: man -L ko wordfilter shows the English page"
+    fail "$name: man -L ko wordfilter does not show ${page#"$work"/}"
+  LC_ALL=C.UTF-8 grep -qP "^ +wordfilter . $korean_summary" <<<"$korean" ||
+    fail "$name: man -L ko wordfilter shows a page whose NAME line is not in Korean"
   echo "$name: man -L ko wordfilter shows the Korean page"
 }
 
