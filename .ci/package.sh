@@ -110,7 +110,8 @@ check_sums() {
   shift
   (cd "$folder" && sha256sum --check --strict SHA256SUMS) ||
     fail "$folder: sha256sum -c SHA256SUMS fails"
-  diff <(printf '%s\n' "$@" | sort) <(sed 's/^[0-9a-f]\{64\}  //' "$folder/SHA256SUMS") ||
+  diff <(printf '%s\n' "$@" | LC_ALL=C sort) \
+    <(sed 's/^[0-9a-f]\{64\}  //' "$folder/SHA256SUMS" | LC_ALL=C sort) ||
     fail "$folder/SHA256SUMS does not name exactly the packages"
   [ -f "$folder/CMakeCache.txt" ] && ! grep -Ei '^(GTest|GTEST)' "$folder/CMakeCache.txt" ||
     fail "$folder: the package build looked for GoogleTest"
