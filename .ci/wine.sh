@@ -55,7 +55,8 @@ start_wine() {
   (cd "$warm_up" && timeout 600 "$wine" "$program" </dev/null >/dev/null 2>&1) || status=$?
   rm -rf "$warm_up"
   if [ "$status" -ne 1 ]; then
-    echo "warm-up run under Wine ended with status $status, expected 1" >&2
+    echo "warm-up run of $program by $wine ended with status $status, expected 1" \
+      "(Wine ends a 32-bit program at once with status 0 without wine32:i386)" >&2
     return 1
   fi
 }
