@@ -35,8 +35,9 @@ program="$PWD/build/$preset/wordfilter.exe"
 # MinGW-w64 as Debian builds it links the C runtime of every Windows,
 # msvcrt.dll; the program imports that and KERNEL32.dll, nothing else.
 # Any other DLL (ucrtbase.dll and the api-ms-win-* sets that a UCRT
-# toolchain would bring, which older Windows lack) means the toolchain or
-# the program changed what the .exe needs: look before allowing it here.
+# toolchain would bring, part of Windows only since Windows 10) means the
+# toolchain or the program changed what the .exe needs: look before
+# allowing it here.
 dlls=$("$prefix-objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
 echo "imports: $(echo "$dlls" | tr '\n' ' ')"
 if echo "$dlls" | grep -viqE '^(kernel32|msvcrt)\.dll$'; then
