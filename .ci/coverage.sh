@@ -7,10 +7,8 @@
 # exceptions are left out, and so is what the source marks as unreachable,
 # each mark with its reason. Anything below 100% of the lines or of the
 # branches fails this step. The figures come last.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
-. .ci/install.sh
 need_test_build
 need gcovr gcovr
 install_needed

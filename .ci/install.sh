@@ -1,6 +1,7 @@
 # Installs with apt-get the Debian packages that a step needs and this
-# machine lacks. Source it, name each package with what shows it is there
-# (a command on PATH, or a file path, which may hold a glob), then install:
+# machine lacks. Every step has it through .ci/prelude.sh: name each
+# package with what shows it is there (a command on PATH, or a file path,
+# which may hold a glob), then install:
 #
 #   need cmake cmake
 #   need libgtest-dev /usr/include/gtest/gtest.h

@@ -6,10 +6,8 @@
 # table runs under Wine (.ci/windows.sh). Installs what a new machine
 # lacks. Every platform is tried; the step fails, naming them, if any
 # could not be installed, built or tested.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
-. .ci/install.sh
 . .ci/wine.sh
 need cmake cmake
 need python3 python3
