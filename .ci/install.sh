@@ -30,6 +30,16 @@ need_test_build() {
   need g++ g++
   need python3 python3
   need libgtest-dev /usr/include/gtest/gtest.h
+  need_manual_tools
+}
+
+# need_manual_tools asks for the tools of the manual page's test, which
+# every test preset runs: it leaves out the check of a tool that is
+# missing, and is skipped without both, so the suite would pass without
+# it.
+need_manual_tools() {
+  need mandoc mandoc
+  need man-db man
 }
 
 # install_needed installs every package that need found missing, if any,

@@ -4,6 +4,7 @@
 . "$(dirname "$0")/prelude.sh" || exit
 
 need_test_build
+need git git
 need clang-format clang-format
 need clang-tidy clang-tidy
 need cppcheck cppcheck

@@ -11,6 +11,7 @@
 . .ci/wine.sh
 need cmake cmake
 need python3 python3
+need_manual_tools
 need qemu-user-static qemu-aarch64-static
 need g++-aarch64-linux-gnu aarch64-linux-gnu-g++
 need libgtest-dev:arm64 /usr/lib/aarch64-linux-gnu/libgtest.a
