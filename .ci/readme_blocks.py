@@ -30,21 +30,21 @@ CONTINUED = ("\\", "&&", "||", "|")
 # where a command name does.
 COMPOUND = {"if", "then", "elif", "else", "fi", "for", "while", "until", "do", "done",
             "case", "esac", "select", "function", "{", "}", "((", "coproc"}
-
-
+# The tokens after which a command name stands.
+BEFORE_COMMAND = {"&&", "||", "|", "|&", "(", "$(", "!"}
 # bash's operators, the longest first. A redirection such as 2>&1 or &>
 # holds an & that does not send a command to the background.
 OPERATOR = re.compile(r"&>>|<<<|<<-|\|\||&&|;;|\|&|&>|>&|<&|>>|<<|>\||<>|[|&;()<>]")
 
 
 class Refused(Exception):
-    pass
+    """The file cannot be turned into the script; says where and why."""
 
 
 def marked_blocks(lines):
     """The marked blocks of a Markdown file's lines, in order: for each,
     the number of its first line and its lines."""
-    blocks, fence, start, body = [], None, 0, []
+    blocks, fence, start, body, marked = [], None, 0, [], False
     for number, line in enumerate(lines, 1):
         if fence is None:
             match = FENCE.match(line)
@@ -52,7 +52,7 @@ def marked_blocks(lines):
             if match and not (match.group(1)[0] == "`" and "`" in match.group(2)):
                 fence, start, body = match.group(1), number + 1, []
                 marked = match.group(2).split() == MARK
-        elif re.fullmatch(r" {0,3}" + re.escape(fence[0]) + "{%d,}\\s*" % len(fence), line):
+        elif closes(fence, line):
             if marked:
                 blocks.append((start, body))
             fence = None
@@ -61,6 +61,14 @@ def marked_blocks(lines):
     if fence is not None and marked:
         raise Refused(f"line {start - 1}: the block marked {' '.join(MARK)} is never closed")
     return blocks
+
+
+def closes(fence, line):
+    """Whether line closes the block opened by fence: the same character,
+    at least as many times, and nothing after it."""
+    match = FENCE.match(line)
+    return bool(match and match.group(1)[0] == fence[0] and len(match.group(1)) >= len(fence)
+                and not match.group(2).strip())
 
 
 def commands(start, body):
@@ -129,16 +137,18 @@ def refusal(command):
     """Why a command cannot be checked as a whole, or None."""
     tokens = words(command.replace("\\\n", ""))
     at_command = True
-    for index, token in enumerate(tokens):
+    for token, following in zip(tokens, tokens[1:] + [None]):
         if token in (";", "&", ";;"):
             return f"'{token}' would keep the status of what comes before it from being checked"
         if token in ("<<", "<<-"):
             return "a here-document's lines would be taken for commands"
-        if at_command and (token in COMPOUND or token == "(" and tokens[index + 1:index + 2] == ["("]):
-            return f"'{token}' belongs to a compound command"
-        if at_command and index + 1 < len(tokens) and tokens[index + 1] == "(" and token != "(":
-            return "a function definition"
-        at_command = token in ("&&", "||", "|", "|&", "(", "$(", "!")
+        if at_command:
+            opener = "((" if (token, following) == ("(", "(") else token
+            if opener in COMPOUND:
+                return f"'{opener}' belongs to a compound command"
+            if following == "(" and token != "(":
+                return "a function definition"
+        at_command = token in BEFORE_COMMAND
     check = subprocess.run(["bash", "-n"], input=command, text=True, capture_output=True,
                            check=False, timeout=60)
     if check.returncode != 0:

@@ -50,7 +50,7 @@ fail() {
 # whole, and a message naming the step and each device in BROKEN (a list
 # separated by spaces), or no message if BROKEN is empty.
 check_case() {
-  local case=$1 want=$2 broken=$3 command=$4 folder status=0 log device name major minor
+  local case=$1 want=$2 broken=$3 command=$4 folder status=0 log device name major minor found
   folder=$scratch/$((++cases))
   log=$folder.log
   make_devices "$folder"
@@ -65,8 +65,12 @@ check_case() {
     read -r name major minor <<<"$device"
     if [ ! -c "$folder/$name" ]; then
       fail "$case" "$name is not a character device afterwards"
-    elif [ "$(stat -c '%t %T %a' "$folder/$name")" != "$(printf '%x %x 666' "$major" "$minor")" ]; then
-      fail "$case" "$name is $(stat -c '%t,%T mode %a' "$folder/$name") afterwards (hex numbers)"
+      continue
+    fi
+    # stat shows the numbers in hexadecimal.
+    found=$(stat -c '%t %T %a' "$folder/$name")
+    if [ "$found" != "$(printf '%x %x 666' "$major" "$minor")" ]; then
+      fail "$case" "$name is $found afterwards (major, minor, mode), expected $major $minor 666"
     fi
   done
   if [ -z "$broken" ]; then
