@@ -5,7 +5,8 @@
 # folders of its own; its counts still land beside the objects here), and
 # gcovr measures src/ alone. Anything below 100% of the lines or of the
 # branches, or no branch measured at all, fails this step. The figures
-# come last. Every file gcovr writes is under build/coverage.
+# come last. gcovr writes its reports under build/coverage, never to a
+# device (gcovr 5.2 replaces an output file, a device too, as root).
 . "$(dirname "$0")/prelude.sh" || exit
 
 need_test_build
