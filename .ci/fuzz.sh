@@ -4,12 +4,10 @@
 # hang or leak fails this step; the input that did it is kept under
 # build/fuzz/findings and shown in the log, to be added to
 # tests/fuzz/regressions with its fix.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
 seconds=${FUZZ_SECONDS:-90}
 
-. .ci/install.sh
 need cmake cmake
 need clang clang++
 need libclang-rt-14-dev "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"

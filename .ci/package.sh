@@ -13,10 +13,8 @@
 # and Windows come with siblings that hold the same files: a .deb and a
 # .tar.gz for 64-bit ARM Linux, whose program runs under qemu-user, and a
 # .zip for 32-bit Windows.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
-. .ci/install.sh
 . .ci/wine.sh
 # The packages build no test: no GoogleTest. Python runs the checks.
 need cmake cmake

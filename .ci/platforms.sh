@@ -6,13 +6,12 @@
 # under Wine through ctest (.ci/windows.sh). Installs what a new machine
 # lacks. Every platform is tried; the step fails, naming them, if any
 # could not be installed, built or tested.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
-. .ci/install.sh
 . .ci/wine.sh
 need cmake cmake
 need python3 python3
+need_manual_tools
 need qemu-user-static qemu-aarch64-static
 need g++-aarch64-linux-gnu aarch64-linux-gnu-g++
 need libgtest-dev:arm64 /usr/lib/aarch64-linux-gnu/libgtest.a

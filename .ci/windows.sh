@@ -5,8 +5,7 @@
 # any failed or skipped test.
 #
 #   bash .ci/windows.sh [PRESET]    # windows (x86-64, the default) or windows-i686
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
 preset=${1:-windows}
 case $preset in
@@ -16,7 +15,6 @@ case $preset in
 esac
 prefix=$processor-w64-mingw32
 
-. .ci/install.sh
 . .ci/wine.sh
 need cmake cmake
 need python3 python3
