@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Packages. Builds and packages the last commit twice, as a user would
-# (the README's commands), from two clones in different folders, one after
-# the other and under different umasks: every package and executable must
-# come out byte for byte the same. Then checks the packages as a user gets
-# them: the manual page is clean for mandoc -Tlint; lintian finds no error
-# and no warning in the .deb, which names its dependencies and holds the
-# changelog, the copyright file and the compressed manual page; each .deb
-# installs into a scratch root, and its program, the program of each
-# .tar.gz and, under Wine, the .exe of each .zip write the exact report of
-# the example job; the manual page shows the version; every package holds
+# Packages. Makes the packages of the last commit twice, with the
+# README's commands (one workflow preset a platform), from two clones in
+# different folders, one after the other and under different umasks:
+# every package, program and SHA256SUMS must come out byte for byte the
+# same, and each SHA256SUMS must check. Then checks the packages as a user
+# gets them: lintian finds no error and no warning in the .deb, which
+# names its dependencies and holds the changelog, the copyright file and
+# both compressed manual pages; each .deb installs into a scratch root,
+# and its program, the program of each .tar.gz and, under Wine, the .exe
+# of each .zip write the exact report of the example job; both manual
+# pages are clean and show the version, and man -L ko shows the Korean
+# one; each zip holds both pages rendered as HTML; every package holds
 # both READMEs and no developer document. The packages for x86-64 Linux
 # and Windows come with siblings that hold the same files: a .deb and a
 # .tar.gz for 64-bit ARM Linux, whose program runs under qemu-user, and a
@@ -242,7 +244,7 @@ check_deb() {
     mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
     touch "$root/var/lib/dpkg/status"
     [ "$arch" = "$(dpkg --print-architecture)" ] || dpkg --root="$root" --add-architecture "$arch"
-    timeout 120 dpkg --root="$root" --log=/dev/null --force-depends -i "$deb"
+    timeout 120 dpkg --root="$root" --log="$work/dpkg.log" --force-depends -i "$deb"
   else
     dpkg-deb -x "$deb" "$root"
   fi
