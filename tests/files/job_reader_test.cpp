@@ -154,6 +154,11 @@ TEST(ReadJob, NamesTheWordThatIsTooLong) {
     EXPECT_EQ(result.word, 3);
 }
 
+// Puts text and its NUL into slot, which has room for both.
+void put_text(char* slot, const std::string& text) {
+    std::memcpy(slot, text.c_str(), text.size() + 1);
+}
+
 // Over a state that already holds texts and a count, every token read is
 // stored with its own NUL, and an item that is missing leaves its field
 // as it was.
@@ -177,10 +182,10 @@ TEST(ReadJob, WritesOnlyTheItemsItFinds) {
     };
     for (const Row& row : rows) {
         FilterState state{};
-        std::strcpy(state.pattern, "old pattern");
-        std::strcpy(state.words[0], old0.c_str());
-        std::strcpy(state.words[1], old1.c_str());
-        std::strcpy(state.words[2], old2.c_str());
+        put_text(state.pattern, "old pattern");
+        put_text(state.words[0], old0);
+        put_text(state.words[1], old1);
+        put_text(state.words[2], old2);
         state.word_count = 3;
         static JobReader reader;
         open_memory_job(reader, reinterpret_cast<const unsigned char*>(row.input.data()),

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -210,10 +211,9 @@ std::ostream& operator<<(std::ostream& out, const PipeCase& c) {
 }
 
 std::vector<std::string> one_byte_pieces(const std::string& job) {
-    std::vector<std::string> pieces;
-    for (const char byte : job) {
-        pieces.emplace_back(1, byte);
-    }
+    std::vector<std::string> pieces(job.size());
+    std::transform(job.begin(), job.end(), pieces.begin(),
+                   [](char byte) { return std::string(1, byte); });
     return pieces;
 }
 
@@ -243,14 +243,28 @@ protected:
     }
 };
 
+// Makes "Input.txt" in the current folder a pipe that holds job, written
+// whole in one write, and that has a writer until the descriptor returned
+// is closed; -1 if that failed.
+int pipe_holding(const std::string& job) {
+    if (job.size() > PIPE_BUF || mkfifo(INPUT_FILE_NAME, S_IRUSR | S_IWUSR) != 0) {
+        return -1;
+    }
+    // Opened for reading and writing, the pipe opens without waiting for
+    // a reader.
+    const int fd = open(INPUT_FILE_NAME, O_RDWR);
+    if (fd == -1) {
+        return -1;
+    }
+    if (write(fd, job.data(), job.size()) != static_cast<ssize_t>(job.size())) {
+        (void)close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 TEST_P(PipeJob, StopsAtTheByteAfterTheLastWord) {
     const PipeCase& c = GetParam();
-    const JobFolder folder;
-    ASSERT_EQ(mkfifo(INPUT_FILE_NAME, S_IRUSR | S_IWUSR), 0) << c;
-    // Opened for reading and writing, the pipe opens without a reader, and
-    // it keeps a writer until it is closed below.
-    const int writer = open(INPUT_FILE_NAME, O_RDWR);
-    ASSERT_NE(writer, -1) << c << ": " << std::strerror(errno);
     std::string job;
     std::vector<ReadStep> cuts;
     std::vector<long> sizes;
@@ -259,8 +273,9 @@ TEST_P(PipeJob, StopsAtTheByteAfterTheLastWord) {
         cuts.push_back(cut_read(piece.size()));
         sizes.push_back(static_cast<long>(piece.size()));
     }
-    ASSERT_LE(job.size(), static_cast<std::size_t>(PIPE_BUF)) << c << ": one write, whole";
-    ASSERT_EQ(write(writer, job.data(), job.size()), static_cast<ssize_t>(job.size())) << c;
+    const JobFolder folder;
+    const int writer = pipe_holding(job);
+    ASSERT_NE(writer, -1) << c << ": " << std::strerror(errno);
     faults::plan_reads(cuts, fail_read(EAGAIN));
     FilterState state{};
     const LoadResult result = load_input(state);
