@@ -187,8 +187,7 @@ std::string check_file_read(const unsigned char* data, std::size_t size, const R
     const std::string through = "the job read through the file path (" + describe(plan) + ")";
     if (from_file.status != from_memory.status || from_file.error != from_memory.error ||
         from_file.word != from_memory.word) {
-        return through + " gives " + describe(from_file) + ", from memory " +
-               describe(from_memory);
+        return through + " gives " + describe(from_file) + ", from memory " + describe(from_memory);
     }
     if (!same_state(file_state, memory_state)) {
         return through + " gives another state than from memory";

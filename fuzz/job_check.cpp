@@ -105,26 +105,23 @@ std::string compare_answers(const std::string& pattern,
 // The text of a buffer of capacity bytes: its bytes up to its first NUL,
 // or all of them when it has none.
 std::string text_of(const char* buffer, std::size_t capacity) {
-    const void* nul = std::memchr(buffer, '\0', capacity);
-    return std::string(buffer, nul == nullptr ? capacity
-                                              : static_cast<std::size_t>(
-                                                    static_cast<const char*>(nul) - buffer));
+    return std::string(buffer, strnlen(buffer, capacity));
 }
 
 const char* status_name(LoadStatus status) {
     switch (status) {
-        case LoadStatus::ok:
-            return "accepted";
-        case LoadStatus::open_failed:
-            return "open_failed";
-        case LoadStatus::read_failed:
-            return "read_failed";
-        case LoadStatus::pattern_too_long:
-            return "pattern_too_long";
-        case LoadStatus::word_too_long:
-            return "word_too_long";
-        case LoadStatus::count_too_large:
-            return "count_too_large";
+    case LoadStatus::ok:
+        return "accepted";
+    case LoadStatus::open_failed:
+        return "open_failed";
+    case LoadStatus::read_failed:
+        return "read_failed";
+    case LoadStatus::pattern_too_long:
+        return "pattern_too_long";
+    case LoadStatus::word_too_long:
+        return "word_too_long";
+    case LoadStatus::count_too_large:
+        return "count_too_large";
     }
     return "an unknown status";
 }
@@ -206,8 +203,7 @@ std::string compare_fields(const FilterState& read, const FilterState& model) {
 std::string check_read(const unsigned char* data, std::size_t size, const FilterState& state,
                        const LoadResult& result) {
     model_read_job(data, size, model_load);
-    if (result.status != model_load.status || result.word != model_load.word ||
-        result.error != 0) {
+    if (result.status != model_load.status || result.word != model_load.word || result.error != 0) {
         return "read_job gives " + outcome(result.status, result.word, result.error) +
                ", the model of the reader " + outcome(model_load.status, model_load.word, 0);
     }

@@ -48,9 +48,9 @@ Token next_token(Input& input) {
 void store(const Token& token, char* slot) {
     const void* nul = std::memchr(token.bytes, '\0', token.length);
     const std::size_t stored =
-        nul == nullptr ? token.length
-                       : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) -
-                                                  token.bytes);
+        nul == nullptr
+            ? token.length
+            : static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - token.bytes);
     std::memcpy(slot, token.bytes, stored);
 }
 
@@ -68,8 +68,8 @@ std::int32_t read_count(Input& input) {
     std::int32_t magnitude = 0;
     for (; input.at != input.end && is_digit(*input.at); ++input.at) {
         const std::int32_t digit = *input.at - '0';
-        magnitude = magnitude > (COUNT_SATURATION - digit) / 10 ? COUNT_SATURATION
-                                                                 : magnitude * 10 + digit;
+        magnitude =
+            magnitude > (COUNT_SATURATION - digit) / 10 ? COUNT_SATURATION : magnitude * 10 + digit;
     }
     return negative ? -magnitude : magnitude;
 }

@@ -4,8 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -292,22 +292,50 @@ TEST(ReaderModel, ReadsJobsAsDescribed) {
         {"sign then a space", "p - 2 a b", LoadStatus::ok, 0, "p", 0, {}},
         {"negative count", "p -2 a b", LoadStatus::ok, 0, "p", -2, {}},
         {"saturated count", "p -99999999999 a", LoadStatus::ok, 0, "p", -COUNT_SATURATION, {}},
-        {"0x1A inside a word", "p 3 ab\x1A" "cd ef", LoadStatus::ok, 0, "p", 3, {"ab", "", ""}},
-        {"NUL first and inside", std::string("\0p 3 \0a b\0c", 13), LoadStatus::ok, 0, "", 3,
+        {"0x1A inside a word",
+         "p 3 ab\x1A"
+         "cd ef",
+         LoadStatus::ok,
+         0,
+         "p",
+         3,
+         {"ab", "", ""}},
+        {"NUL first and inside",
+         std::string("\0p 3 \0a b\0c", 13),
+         LoadStatus::ok,
+         0,
+         "",
+         3,
          {"", "b", ""}},
         {"whitespace bytes", "p\t2\v\fa\r\nb", LoadStatus::ok, 0, "p", 2, {"a", "b"}},
-        {"pattern before count", std::string(32, '*') + " 101", LoadStatus::pattern_too_long, 0,
-         "", 0, {}},
-        {"count before words", "p 101 " + w30, LoadStatus::count_too_large, 0, "", 0, {}},
-        {"the first long word", "p 3 a " + w30 + " " + w30, LoadStatus::word_too_long, 2, "", 0,
+        {"pattern before count",
+         std::string(32, '*') + " 101",
+         LoadStatus::pattern_too_long,
+         0,
+         "",
+         0,
          {}},
-        {"a NUL counts in a token's length", "p 1 a" + std::string(1, '\0') + std::string(28, 'w'),
-         LoadStatus::word_too_long, 1, "", 0, {}},
+        {"count before words", "p 101 " + w30, LoadStatus::count_too_large, 0, "", 0, {}},
+        {"the first long word",
+         "p 3 a " + w30 + " " + w30,
+         LoadStatus::word_too_long,
+         2,
+         "",
+         0,
+         {}},
+        {"a NUL counts in a token's length",
+         "p 1 a" + std::string(1, '\0') + std::string(28, 'w'),
+         LoadStatus::word_too_long,
+         1,
+         "",
+         0,
+         {}},
         {"a long token after the last word", "p 1 a " + w30, LoadStatus::ok, 0, "p", 1, {"a"}},
     };
     static ModelLoad load;
     for (const ModelRow& row : rows) {
-        model_read_job(reinterpret_cast<const unsigned char*>(row.job.data()), row.job.size(), load);
+        model_read_job(reinterpret_cast<const unsigned char*>(row.job.data()), row.job.size(),
+                       load);
         EXPECT_EQ(load.status, row.status) << row.name;
         EXPECT_EQ(load.word, row.word) << row.name;
         if (row.status != LoadStatus::ok) {
@@ -344,11 +372,15 @@ TEST(JobInvariants, SeeAReadThatDiffersFromTheModel) {
         {"the suffix touched", accepted, [](FilterState& s, LoadResult&) { s.suffix[5] = 'x'; }},
         {"match_count touched", accepted, [](FilterState& s, LoadResult&) { s.match_count = 1; }},
         {"refused", accepted,
-         [](FilterState&, LoadResult& r) { r = LoadResult{LoadStatus::word_too_long, 0, 1}; }},
+         [](FilterState&, LoadResult& r) {
+             r = LoadResult{LoadStatus::word_too_long, 0, 1};
+         }},
         {"a read error", accepted, [](FilterState&, LoadResult& r) { r.error = 5; }},
         {"another word refused", refused, [](FilterState&, LoadResult& r) { r.word = 2; }},
         {"accepted", refused,
-         [](FilterState&, LoadResult& r) { r = LoadResult{LoadStatus::ok, 0, 0}; }},
+         [](FilterState&, LoadResult& r) {
+             r = LoadResult{LoadStatus::ok, 0, 0};
+         }},
     };
     static JobReader reader;
     for (const Break& b : breaks) {
