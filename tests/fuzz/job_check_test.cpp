@@ -301,7 +301,7 @@ TEST(ReaderModel, ReadsJobsAsDescribed) {
          3,
          {"ab", "", ""}},
         {"NUL first and inside",
-         std::string("\0p 3 \0a b\0c", 13),
+         std::string("\0p 3 \0a b\0c", 11),
          LoadStatus::ok,
          0,
          "",
