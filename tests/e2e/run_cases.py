@@ -21,7 +21,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
-from wordfilter_support import MESSAGE, add_program_arguments, crlf, program_command  # noqa: E402
+from wordfilter_support import (MESSAGE, add_program_arguments, crlf, program_command,  # noqa: E402
+                                run_checks)
 
 # The job shipped in examples/, which the README runs: read from the
 # repository, so that the example and what the program does with it
@@ -281,23 +282,9 @@ def main():
     cases = [case for case in CASES if options.case in (None, case["name"])]
     if not cases:
         parser.error(f"no case is named {options.case!r}")
-    passed = failed = skipped = 0
-    for case in cases:
-        if (options.windows and case.get("posix_only")) or not host_can_prepare(case):
-            skipped += 1
-            continue
-        failures = check(command, case, options.windows)
-        if failures:
-            failed += 1
-            print(f"FAIL {case['name']}")
-            for failure in failures:
-                print(f"     {failure}")
-        else:
-            passed += 1
-            print(f"ok   {case['name']}")
-    print(f"{passed} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed else 0
-
+    return run_checks(
+        cases, lambda case: case["name"], lambda case: check(command, case, options.windows),
+        skip=lambda case: (options.windows and case.get("posix_only")) or not host_can_prepare(case))
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -50,6 +50,29 @@ def program_command(options):
     return options.launcher + [os.path.abspath(options.program)]
 
 
+def run_checks(items, name, check, skip=lambda item: False):
+    """Runs check on each item that skip does not pass over and prints a
+    line for each, "ok   NAME" or "FAIL NAME" with the failures below it,
+    then the tally. check returns the item's failures as strings, none if
+    it passed. Returns the exit status: 1 if any item failed, else 0."""
+    passed = failed = skipped = 0
+    for item in items:
+        if skip(item):
+            skipped += 1
+            continue
+        failures = check(item)
+        if failures:
+            failed += 1
+            print(f"FAIL {name(item)}")
+            for failure in failures:
+                print(f"     {failure}")
+        else:
+            passed += 1
+            print(f"ok   {name(item)}")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed else 0
+
+
 def under_ci():
     """Whether this runs under CI: the variable CI is set, and not to 0 or
     false."""
