@@ -52,8 +52,8 @@ DEFAULT_SEED = 1
 
 # Tests that exercise no line of src/, left out of the suite:
 # manual_page checks the manual page's text, program_preset how the
-# program preset configures and links.
-NOT_SRC_TESTS = {"manual_page", "program_preset"}
+# program preset configures and links, and ci_* CI's own scripts.
+NOT_SRC_TESTS = re.compile(r"manual_page|program_preset|ci_.*")
 
 # A test that passes in BASE seconds gets this long under a change before
 # it counts as hung (and the change as caught).
@@ -637,7 +637,7 @@ class Build:
             return f"ctest could not list the tests of {self.folder}:\n{output}"
         suite = {}
         for test in json.loads(output)["tests"]:
-            if test["name"] in NOT_SRC_TESTS:
+            if NOT_SRC_TESTS.fullmatch(test["name"]):
                 continue
             properties = {p["name"]: p["value"] for p in test.get("properties", [])}
             env = dict(os.environ)

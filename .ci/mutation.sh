@@ -4,18 +4,18 @@
 # ||, a constant one off, a dropped !, a deleted statement, true for false,
 # a swapped return value), rebuilds build/mutation with the release
 # preset's settings and runs the tests that exercise src/, stopping at the
-# first failure. A change that every test passes must be listed, with
-# the reason it cannot change what the program does, in
-# .ci/mutation_harmless.txt; the step fails on any other survivor, on a
+# first failure; a change that hangs is killed and counts as caught. A
+# change that every test passes must be listed, with the reason it cannot
+# change what the program does, in .ci/mutation_harmless.txt (or, for an
+# overrun that only AddressSanitizer sees, be caught by the suite built
+# with the asan preset); the step fails on any other survivor, on a
 # listed change the tests now catch and on a listed one that no longer
-# exists. By default it runs every change to the lines of src/ changed
-# since the list's last commit, every listed change and a fixed sample of
-# the rest; MUTATION_ALL=1 (or --all) runs every change. The score comes
+# exists. Every change runs (about 20 minutes on two busy cores); --quick
+# runs the changes to lines of src/ changed since the list's last commit,
+# every listed change and a fixed-seed sample of the rest. The score comes
 # last.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
-. .ci/install.sh
 need_test_build
 need git git
 install_needed
