@@ -41,7 +41,7 @@ import signal
 import subprocess
 import sys
 import time
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -902,6 +902,9 @@ def main():
         print(f"mutation: stopped by {stop}")
         return 1
     finally:
+        # No signal may cut the restoring short.
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(sig, signal.SIG_IGN)
         for path, original in originals.items():
             write_source(path, original)
         if git_src_state() != src_before:
