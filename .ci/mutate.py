@@ -276,57 +276,53 @@ class Function:
     body_close: int
 
 
+def function_head(tokens, start, brace):
+    """For the body opening at tokens[brace], whose declaration starts at
+    tokens[start]: the function's name and its return type's tokens."""
+    k = brace - 1
+    while tokens[k].text != ")":  # past const, noexcept
+        k -= 1
+    k = matching_back(tokens, k)
+    qualifiers = {"static", "constexpr", "inline", "extern"}
+    return_type = [t.text for t in tokens[start:k - 1] if t.text not in qualifiers]
+    return tokens[k - 1].text, return_type
+
+
+def matching_back(tokens, close):
+    """The index of the '(' that the ')' at close closes."""
+    depth = 0
+    for k in range(close, -1, -1):
+        if tokens[k].text == ")":
+            depth += 1
+        elif tokens[k].text == "(":
+            depth -= 1
+            if depth == 0:
+                return k
+    raise ValueError(f"unbalanced ) at line {tokens[close].line}")
+
+
 def find_functions(tokens):
     """Every function body outside another function: its name, its return
-    type's tokens and the indexes of its braces."""
+    type's tokens and the indexes of its braces. The braces of namespaces
+    and types are passed into; those of initializers are passed over."""
     functions = []
-    stack = []  # "namespace", "type" or "other" for each open brace
-    start = 0   # first token of the current declaration
+    start = 0  # first token of the current declaration
     i = 0
     while i < len(tokens):
-        t = tokens[i]
-        if t.text == "{":
-            head = [x.text for x in tokens[start:i]]
-            if "namespace" in head or "extern" in head:
-                stack.append("namespace")
-            elif any(w in head for w in ("struct", "class", "union", "enum")) and "(" not in head:
-                stack.append("type")
-            elif i > 0 and (tokens[i - 1].text == ")" or tokens[i - 1].text in ("const", "noexcept")):
+        text = tokens[i].text
+        if text == "{":
+            head = [t.text for t in tokens[start:i]]
+            opens_scope = "namespace" in head or "extern" in head or (
+                any(w in head for w in ("struct", "class", "union", "enum")) and "(" not in head)
+            if not opens_scope:
                 close = matching(tokens, i, "{", "}")
-                paren = i - 1
-                while tokens[paren].text != ")":
-                    paren -= 1
-                depth = 0
-                k = paren
-                while k >= start:
-                    if tokens[k].text == ")":
-                        depth += 1
-                    elif tokens[k].text == "(":
-                        depth -= 1
-                        if depth == 0:
-                            break
-                    k -= 1
-                name = tokens[k - 1].text
-                qualifiers = {"static", "constexpr", "inline", "extern", "[[nodiscard]]"}
-                return_type = [x.text for x in tokens[start:k - 1] if x.text not in qualifiers]
-                functions.append(Function(name, return_type, i, close))
-                i = close + 1
-                start = i
-                continue
-            else:
-                close = matching(tokens, i, "{", "}")
+                if i > 0 and tokens[i - 1].text in (")", "const", "noexcept"):
+                    functions.append(Function(*function_head(tokens, start, i), i, close))
+                    start = close + 1
                 i = close + 1
                 continue
-            i += 1
-            start = i
-            continue
-        if t.text == "}":
-            if stack:
-                stack.pop()
-            i += 1
-            start = i
-            continue
-        if t.text == ";":
+            start = i + 1
+        elif text in ("}", ";"):
             start = i + 1
         i += 1
     return functions
@@ -387,7 +383,11 @@ def integer_neighbours(text):
     if not match:
         return []
     digits, suffix = match.groups()
-    value = int(digits.replace("'", ""), 0)
+    plain = digits.replace("'", "")
+    if plain[:2].lower() in ("0x", "0b"):
+        value = int(plain, 0)
+    else:
+        value = int(plain, 8 if plain.startswith("0") and len(plain) > 1 else 10)
     if digits[:2] in ("0x", "0X"):
         shown = lambda v: f"0x{v:X}" if v >= 0 else f"(-0x{-v:X})"
     else:
@@ -396,11 +396,59 @@ def integer_neighbours(text):
             (f"'{text}' -> '{value - 1}'", shown(value - 1) + suffix)]
 
 
+def token_changes(tokens, templates):
+    """The changes of single tokens: (index, what, replacement)."""
+    for i, t in enumerate(tokens):
+        if t.kind == "num":
+            for change, replacement in integer_neighbours(t.text):
+                yield i, change, replacement
+        elif t.kind == "id" and t.text in ("true", "false"):
+            other = "false" if t.text == "true" else "true"
+            yield i, f"'{t.text}' -> '{other}'", other
+        elif t.kind == "punct" and i not in templates:
+            if t.text in NEGATED:
+                yield i, f"'{t.text}' -> '{NEGATED[t.text]}'", NEGATED[t.text]
+            if t.text in BOUND:
+                yield i, f"'{t.text}' -> '{BOUND[t.text]}'", BOUND[t.text]
+            if t.text in ("&&", "||"):
+                other = "||" if t.text == "&&" else "&&"
+                yield i, f"'{t.text}' -> '{other}'", other
+            if t.text == "!":
+                yield i, "drop '!'", ""
+
+
+def return_swaps(tokens, start, end, function, enums):
+    """The swapped values of the statement `return EXPRESSION;` at
+    tokens[start:end + 1]: (what, first token, last token, replacement)."""
+    expression = tokens[start + 1:end]
+    texts = [t.text for t in expression]
+    first, last = start + 1, end - 1
+    rtype = function.return_type
+    if rtype and rtype[-1] == "*":
+        if texts != ["nullptr"]:
+            yield "return value -> 'nullptr'", first, last, "nullptr"
+    elif rtype == ["bool"]:
+        if texts not in (["true"], ["false"]):
+            yield "return value negated", first, last, None
+    elif rtype and rtype[-1] in INTEGER_TYPES:
+        literal = len(texts) == 1 and expression[0].kind == "num" or (
+            len(texts) == 2 and texts[0] == "-" and expression[1].kind == "num")
+        if not literal:
+            yield "return value -> '0'", first, last, "0"
+    for k in range(len(expression) - 2):
+        name, colons, member = expression[k:k + 3]
+        if colons.text == "::" and name.text in enums and member.text in enums[name.text]:
+            members = enums[name.text]
+            following = members[(members.index(member.text) + 1) % len(members)]
+            yield (f"return value '{name.text}::{member.text}' -> '{name.text}::{following}'",
+                   first + k + 2, first + k + 2, following)
+
+
 def mutants_of(path, text, enums):
+    """Every change of one file, in the order of the source."""
     tokens, directives = tokenize(text)
     lines = text.split("\n")
     windows = windows_only_lines(directives, len(lines))
-    templates = template_brackets(tokens)
     functions = find_functions(tokens)
     owner = {}
     for f in functions:
@@ -408,39 +456,27 @@ def mutants_of(path, text, enums):
             owner[i] = f
     found = []
 
-    def add(first, last, change, start, end, replacement):
+    def add(first, last, change, start, end, replacement, line_of=None):
         f = owner.get(first)
-        line = tokens[first].line
+        line = tokens[first if line_of is None else line_of].line
         found.append(Mutant(
             path=path, function=f.name if f else "-", line=line,
             last_line=tokens[last].line, line_text=" ".join(lines[line - 1].split()),
             change=change, start=start, end=end, replacement=replacement,
             windows_only=line in windows))
 
-    for i, t in enumerate(tokens):
-        if t.kind == "num":
-            for change, replacement in integer_neighbours(t.text):
-                add(i, i, change, t.start, t.end, replacement)
-        elif t.kind == "id" and t.text in ("true", "false"):
-            other = "false" if t.text == "true" else "true"
-            add(i, i, f"'{t.text}' -> '{other}'", t.start, t.end, other)
-        elif t.kind == "punct" and i not in templates:
-            if t.text in NEGATED:
-                add(i, i, f"'{t.text}' -> '{NEGATED[t.text]}'", t.start, t.end, NEGATED[t.text])
-            if t.text in BOUND:
-                add(i, i, f"'{t.text}' -> '{BOUND[t.text]}'", t.start, t.end, BOUND[t.text])
-            if t.text in ("&&", "||"):
-                other = "||" if t.text == "&&" else "&&"
-                add(i, i, f"'{t.text}' -> '{other}'", t.start, t.end, other)
-            if t.text == "!":
-                add(i, i, "drop '!'", t.start, t.end, "")
-
+    for i, change, replacement in token_changes(tokens, template_brackets(tokens)):
+        add(i, i, change, tokens[i].start, tokens[i].end, replacement)
     for f in functions:
         for start, end in statements(tokens, f.body_open + 1, f.body_close):
             if deletable(tokens, start, end):
                 add(start, end, "delete statement", tokens[start].start, tokens[end].end, "{}")
-            if tokens[start].text == "return" and end > start + 1:
-                add_return_swaps(tokens, start, end, f, enums, add)
+            if tokens[start].text != "return" or end == start + 1:
+                continue
+            for change, first, last, replacement in return_swaps(tokens, start, end, f, enums):
+                span = text[tokens[first].start:tokens[last].end]
+                add(start, end, change, tokens[first].start, tokens[last].end,
+                    f"!({span})" if replacement is None else replacement, line_of=start)
 
     found.sort(key=lambda m: (m.start, m.end))
     seen = {}
@@ -451,44 +487,8 @@ def mutants_of(path, text, enums):
     return found
 
 
-def add_return_swaps(tokens, start, end, function, enums, add):
-    expression = tokens[start + 1:end]
-    texts = [t.text for t in expression]
-    span = (expression[0].start, expression[-1].end)
-    rtype = function.return_type
-    if rtype and rtype[-1] == "*":
-        if texts != ["nullptr"]:
-            add(start, end, "return value -> 'nullptr'", *span, "nullptr")
-    elif rtype == ["bool"]:
-        if texts not in (["true"], ["false"]):
-            add(start, end, "return value negated", *span,
-                "!(" + "".join(_spaced(expression)) + ")")
-    elif rtype and rtype[-1] in INTEGER_TYPES:
-        literal = len(texts) == 1 and expression[0].kind == "num" or (
-            len(texts) == 2 and texts[0] == "-" and expression[1].kind == "num")
-        if not literal:
-            add(start, end, "return value -> '0'", *span, "0")
-    for k in range(len(expression) - 2):
-        name, colons, member = expression[k:k + 3]
-        if colons.text == "::" and name.text in enums and member.text in enums[name.text]:
-            members = enums[name.text]
-            following = members[(members.index(member.text) + 1) % len(members)]
-            add(start, end, f"return value '{name.text}::{member.text}' -> "
-                f"'{name.text}::{following}'", member.start, member.end, following)
-
-
-def _spaced(tokens):
-    out = []
-    for a, b in zip(tokens, tokens[1:] + [None]):
-        out.append(a.text)
-        if b is not None and b.start > a.end:
-            out.append(" ")
-    return out
-
-
 def source_files():
-    files = sorted(p for p in (ROOT / "src").rglob("*") if p.suffix in (".cpp", ".h", ".hpp", ".cc"))
-    return files
+    return sorted(p for p in (ROOT / "src").rglob("*") if p.suffix in (".cpp", ".h", ".hpp", ".cc"))
 
 
 def all_mutants():
@@ -917,9 +917,9 @@ def main():
 
 
 def judge(mutants, result, listed, args, seconds):
+    """Prints what failed and the score; returns the exit status."""
     outcomes, asan_outcomes = result
     by_key = {o.mutant.key: o for o in outcomes}
-    asan_by_key = {o.mutant.key: o for o in asan_outcomes}
     existing = {m.key: m for m in mutants}
     compiled = [o for o in outcomes if o.result != "uncompiled"]
     caught = [o for o in compiled if o.result == "caught"]
@@ -937,19 +937,19 @@ def judge(mutants, result, listed, args, seconds):
             "".join(o.mutant.key + "\n" for o in survivors), encoding="utf-8")
     name = args.list_file.name
     problems = [
-        (unlisted, f"changes survived that are not listed in {name}; each needs a test that "
-         "catches it (or, if it cannot change what the program does, an entry with its reason)",
+        (unlisted, f"survived and not listed in {name}; each needs a test that catches it "
+         "(or, if it cannot change what the program does, an entry with its reason)",
          lambda o: f"{o.mutant.key}   (line {o.mutant.line})"),
-        (now_caught, f"changes listed in {name} are caught now; remove them from the list",
+        (now_caught, f"listed in {name}, caught now; remove from the list",
          lambda o: f"{o.mutant.key}   (caught by {o.by})"),
-        (unsanitized, f"changes listed in {name} as caught under AddressSanitizer are not",
+        (unsanitized, f"listed in {name} as caught under AddressSanitizer, not caught there",
          lambda o: f"{o.mutant.key}   ({o.result} in the asan build)"),
-        (stale, f"entries of {name} name no change that builds any more; remove or update "
-         "them", lambda k: k),
+        (stale, f"listed in {name}, no change that builds any more; remove or update",
+         lambda k: k),
     ]
     for items, title, show in problems:
         if items:
-            print(f"\nmutation: {len(items)} {title}:")
+            print(f"\nmutation: changes {title}: {len(items)}")
             for item in items:
                 print(f"  {show(item)}")
     windows = sum(m.windows_only for m in mutants)
