@@ -17,10 +17,11 @@ trap 'rm -rf "$scratch"' EXIT
 
 if ! mknod "$scratch/probe" c 1 3 2>"$scratch/probe.err"; then
   echo "mknod cannot make a device here ($(cat "$scratch/probe.err")); this test needs root"
-  if [ -n "${CI:-}" ]; then
-    exit 1
-  fi
-  exit 77
+  # Under CI (CI set, and not to 0 or false) a check that cannot run fails.
+  case ${CI:-} in
+    "" | 0 | [Ff][Aa][Ll][Ss][Ee]) exit 77 ;;
+    *) exit 1 ;;
+  esac
 fi
 
 # Each device as NAME MAJOR MINOR, written out here rather than taken from
