@@ -6,15 +6,13 @@
 # exit with status 0 and write exactly the right report, and the
 # difference must be above 0 and within the budget below. The last line
 # shows both counts, the difference and the budget.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
 # The budget, in instructions: about 25% above the difference measured on
 # 2026-12-13 (88,380 with valgrind 3.19, g++ 12.2, glibc 2.36). Raise it
 # only for work the program must newly do.
 budget=112000
 
-. .ci/install.sh
 need cmake cmake
 need g++ g++
 need gcc gcc

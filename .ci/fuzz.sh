@@ -4,12 +4,10 @@
 # hang or leak fails this step; the input that did it is kept under
 # build/fuzz/findings and shown in the log, to be added to
 # tests/fuzz/regressions with its fix.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
 seconds=${FUZZ_SECONDS:-90}
 
-. .ci/install.sh
 need cmake cmake
 need clang clang++
 need libclang-rt-14-dev "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"
@@ -40,16 +38,33 @@ if [ "$status" -ne 0 ] || [ ${#found[@]} -gt 0 ]; then
   exit 1
 fi
 
-# Half the checks are about the file path: the inputs the run kept must
-# make refill read from a descriptor (read_some, which a job in memory
-# never calls), or the run proved nothing about it.
-coverage=$(build/fuzz/fuzz/wordfilter_fuzz -runs=0 -print_coverage=1 "$work" 2>&1) || {
-  echo "fuzz: replaying the kept inputs failed:"
-  echo "$coverage"
+# Half the checks are about the file path, and refill earns its keep only
+# when a job goes on past a read, and past the reader's 64 KiB buffer.
+# Every input of the run (those it kept and the seeds it started from) is
+# replayed, and the target shows for each what the reader took from its
+# descriptor; unless some input was read in two pieces or more, and some
+# across 64 KiB, the run proved nothing about refill.
+replay=$(WORDFILTER_FUZZ_READS=1 build/fuzz/fuzz/wordfilter_fuzz -runs=0 \
+  "$work" fuzz/corpus tests/fuzz/regressions 2>&1) || {
+  echo "fuzz: replaying the inputs of the run failed:"
+  echo "$replay"
   exit 1
 }
-if ! grep -q '^COVERED_FUNC: .* wordfilter::read_some(' <<<"$coverage"; then
-  echo "fuzz: no input made refill read from a descriptor"
+# Not a process substitution: a failure of awk must fail the step.
+stats=$(awk '
+  /^wordfilter reads: [0-9]+ pieces, [0-9]+ bytes$/ {
+    inputs++
+    if ($3 > reads) reads = $3
+    if ($5 > bytes) bytes = $5
+  }
+  END { print inputs + 0, reads + 0, bytes + 0 }' <<<"$replay")
+read -r inputs most_reads most_bytes <<<"$stats"
+echo "fuzz: $inputs inputs replayed; the most read through the file path: $most_reads pieces, $most_bytes bytes"
+if [ "$most_reads" -lt 2 ]; then
+  echo "fuzz: no input was read through the file path in two pieces or more"
   exit 1
 fi
-echo "fuzz: $(grep '^COVERED_FUNC: .* wordfilter::read_some(' <<<"$coverage")"
+if [ "$most_bytes" -le 65536 ]; then
+  echo "fuzz: no input was read through the file path across 64 KiB"
+  exit 1
+fi

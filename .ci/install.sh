@@ -1,6 +1,7 @@
 # Installs with apt-get the Debian packages that a step needs and this
-# machine lacks. Source it, name each package with what shows it is there
-# (a command on PATH, or a file path, which may hold a glob), then install:
+# machine lacks. Every step has it through .ci/prelude.sh: name each
+# package with what shows it is there (a command on PATH, or a file path,
+# which may hold a glob), then install:
 #
 #   need cmake cmake
 #   need libgtest-dev /usr/include/gtest/gtest.h
@@ -29,6 +30,16 @@ need_test_build() {
   need g++ g++
   need python3 python3
   need libgtest-dev /usr/include/gtest/gtest.h
+  need_manual_tools
+}
+
+# need_manual_tools asks for the tools of the manual page's test, which
+# every test preset runs: it leaves out the check of a tool that is
+# missing, and is skipped without both, so the suite would pass without
+# it.
+need_manual_tools() {
+  need mandoc mandoc
+  need man-db man
 }
 
 # install_needed installs every package that need found missing, if any,

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Static checks: clang-format, clang-tidy (.clang-tidy) and cppcheck over
 # the program, its tests and the fuzzer. Any warning fails this step.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
-. .ci/install.sh
 need_test_build
+need git git
 need clang-format clang-format
 need clang-tidy clang-tidy
 need cppcheck cppcheck

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
-# Packages. Builds and packages the last commit twice, as a user would
-# (the README's commands), from two clones in different folders, one after
-# the other and under different umasks: every package and executable must
-# come out byte for byte the same. Then checks the packages as a user gets
-# them: the manual page is clean for mandoc -Tlint; lintian finds no error
-# and no warning in the .deb, which names its dependencies and holds the
-# changelog, the copyright file and the compressed manual page; each .deb
-# installs into a scratch root, and its program, the program of each
-# .tar.gz and, under Wine, the .exe of each .zip write the exact report of
-# the example job; the manual page shows the version; every package holds
+# Packages. Makes the packages of the last commit twice, with the
+# README's commands (one workflow preset a platform), from two clones in
+# different folders, one after the other and under different umasks:
+# every package, program and SHA256SUMS must come out byte for byte the
+# same, and each SHA256SUMS must check. Then checks the packages as a user
+# gets them: lintian finds no error and no warning in the .deb, which
+# names its dependencies and holds the changelog, the copyright file and
+# both compressed manual pages; each .deb installs into a scratch root,
+# and its program, the program of each .tar.gz and, under Wine, the .exe
+# of each .zip write the exact report of the example job; both manual
+# pages are clean and show the version, and man -L ko shows the Korean
+# one; each zip holds both pages rendered as HTML; every package holds
 # both READMEs and no developer document. The packages for x86-64 Linux
 # and Windows come with siblings that hold the same files: a .deb and a
 # .tar.gz for 64-bit ARM Linux, whose program runs under qemu-user, and a
 # .zip for 32-bit Windows.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
-. .ci/install.sh
 . .ci/wine.sh
-need_test_build
+# The packages build no test: no GoogleTest. Python runs the checks.
+need cmake cmake
+need g++ g++
+need python3 python3
 need git git
 need mandoc mandoc
 need strip-nondeterminism strip-nondeterminism
@@ -28,7 +31,6 @@ need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++
 need g++-mingw-w64-i686 i686-w64-mingw32-g++
 need_wine win32
 need g++-aarch64-linux-gnu aarch64-linux-gnu-g++
-need libgtest-dev:arm64 /usr/lib/aarch64-linux-gnu/libgtest.a
 need qemu-user-static qemu-aarch64-static
 # The arm64 C library: dpkg-shlibdeps names it, and the arm64 .deb's
 # program runs on it under qemu-user.
@@ -49,38 +51,35 @@ fail() {
   exit 1
 }
 
-echo "-- mandoc -Tlint"
-# -Wstyle: the level "base" would hold the page to the conventions of the
-# BSD systems' own pages, such as an empty .Os. A finding, or a failure
-# that prints nothing, fails the step.
-if ! lint=$(mandoc -Tlint -Wstyle doc/wordfilter.1 2>&1) || [ -n "$lint" ]; then
-  fail "doc/wordfilter.1: mandoc -Tlint: ${lint:-failed}"
-fi
-
+# The packages are made by the README's commands, one workflow preset
+# each (configure, build, cpack), into build/PRESET, beside their
+# SHA256SUMS: the .deb and the .tar.gz of this machine, the two zips and
+# the 64-bit ARM .deb and .tar.gz.
 version=$(sed -n 's/^project(wordfilter VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-deb=build/release/wordfilter_${version}_$(dpkg --print-architecture).deb
-tgz=build/release/wordfilter-$version-Linux.tar.gz
-zip=build/windows/wordfilter-$version-win64.zip
-arm64_deb=build/linux-arm64/wordfilter_${version}_arm64.deb
-arm64_tgz=build/linux-arm64/wordfilter-$version-Linux-aarch64.tar.gz
-win32_zip=build/windows-i686/wordfilter-$version-win32.zip
-presets=(release windows linux-arm64 windows-i686)
-built=(build/release/wordfilter "$deb" "$tgz" build/windows/wordfilter.exe "$zip"
-  build/linux-arm64/wordfilter "$arm64_deb" "$arm64_tgz"
-  build/windows-i686/wordfilter.exe "$win32_zip")
+deb=build/packages/wordfilter_${version}_$(dpkg --print-architecture).deb
+tgz=build/packages/wordfilter-$version-Linux.tar.gz
+zip=build/packages-windows/wordfilter-$version-win64.zip
+arm64_deb=build/packages-linux-arm64/wordfilter_${version}_arm64.deb
+arm64_tgz=build/packages-linux-arm64/wordfilter-$version-Linux-aarch64.tar.gz
+win32_zip=build/packages-windows-i686/wordfilter-$version-win32.zip
+presets=(packages packages-windows packages-linux-arm64 packages-windows-i686)
+built=(build/packages/wordfilter "$deb" "$tgz" build/packages/SHA256SUMS
+  build/packages-windows/wordfilter.exe "$zip" build/packages-windows/SHA256SUMS
+  build/packages-linux-arm64/wordfilter "$arm64_deb" "$arm64_tgz"
+  build/packages-linux-arm64/SHA256SUMS
+  build/packages-windows-i686/wordfilter.exe "$win32_zip" build/packages-windows-i686/SHA256SUMS)
 
 # build_and_package FOLDER UMASK: a clone of the last commit in FOLDER,
-# built and packaged with each preset.
+# its packages made with each workflow preset.
 build_and_package() {
   local folder=$1 preset
   timeout 120 git clone -q "$repo" "$folder"
   (
     cd "$folder"
     umask "$2"
+    export CMAKE_BUILD_PARALLEL_LEVEL=2
     for preset in "${presets[@]}"; do
-      timeout 600 cmake --preset "$preset" >/dev/null
-      timeout 900 cmake --build --preset "$preset" -j2 >/dev/null
-      timeout 300 cpack --preset "$preset" >/dev/null
+      timeout 1800 cmake --workflow --preset "$preset" >/dev/null
     done
     sha256sum "${built[@]}"
   )
@@ -103,6 +102,27 @@ cat "$work/second.sha256"
 diff "$work/first.sha256" "$work/second.sha256" || fail "the two builds differ"
 echo "identical"
 
+# check_sums FOLDER PACKAGE...: FOLDER's SHA256SUMS names exactly the
+# PACKAGEs, by their bare names, and sha256sum -c passes there. The
+# folder's CMake cache shows that its build never looked for GoogleTest.
+check_sums() {
+  local folder=$1
+  shift
+  (cd "$folder" && sha256sum --check --strict SHA256SUMS) ||
+    fail "$folder: sha256sum -c SHA256SUMS fails"
+  diff <(printf '%s\n' "$@" | LC_ALL=C sort) \
+    <(sed 's/^[0-9a-f]\{64\}  //' "$folder/SHA256SUMS" | LC_ALL=C sort) ||
+    fail "$folder/SHA256SUMS does not name exactly the packages"
+  [ -f "$folder/CMakeCache.txt" ] && ! grep -Ei '^(GTest|GTEST)' "$folder/CMakeCache.txt" ||
+    fail "$folder: the package build looked for GoogleTest"
+}
+
+echo "-- SHA256SUMS"
+check_sums "$first/build/packages" "$(basename "$deb")" "$(basename "$tgz")"
+check_sums "$first/build/packages-windows" "$(basename "$zip")"
+check_sums "$first/build/packages-linux-arm64" "$(basename "$arm64_deb")" "$(basename "$arm64_tgz")"
+check_sums "$first/build/packages-windows-i686" "$(basename "$win32_zip")"
+
 # run_example NAME INPUT PROGRAM [LAUNCHER...]: INPUT, the example job as
 # the package holds it, must be the repository's; PROGRAM, run through
 # LAUNCHER if given (a command and its arguments), must write its exact
@@ -119,15 +139,40 @@ run_example() {
   echo "$name: exact report"
 }
 
-# check_manual NAME PAGE: the installed page renders to a manual, is
-# clean for mandoc and shows the version.
+# check_manual NAME PAGE SUMMARY: the installed page renders to a manual
+# whose NAME line is "wordfilter", a dash and a summary that matches
+# SUMMARY (a Perl regular expression); it is clean for mandoc and shows
+# the version.
 check_manual() {
   local text
-  text=$(mandoc -Tascii "$2" | sed 's/.\x08//g')
-  grep -q '^NAME' <<<"$text" && grep -q 'wordfilter - filter a list of words' <<<"$text" ||
-    fail "$1: the manual page does not render"
+  text=$(LC_ALL=C.UTF-8 mandoc -Tutf8 "$2" | LC_ALL=C.UTF-8 col -bx)
+  grep -q '^NAME' <<<"$text" && LC_ALL=C.UTF-8 grep -qP "^ +wordfilter . $3" <<<"$text" ||
+    fail "$1: the manual page ${2#"$work"/} does not render"
   python3 tests/docs/manual_page.py "$2" "$version"
-  echo "$1: manual page renders"
+  echo "$1: manual page ${2#"$work"/} renders"
+}
+
+# The English and the Korean page, as check_manual wants them.
+english_summary='filter a list of words'
+korean_summary='.*\p{Hangul}'
+
+# shown_by_man ARG...: what man shows, as plain text 80 columns wide.
+shown_by_man() {
+  env -u MANOPT MANWIDTH=80 LC_ALL=C.UTF-8 MANPAGER=cat PAGER=cat man "$@"
+}
+
+# check_korean_man NAME MAN_DIR: with MAN_DIR (an installed share/man) as
+# its only folder, `man -L ko wordfilter` shows the page in MAN_DIR/ko/man1,
+# whose NAME line is in Korean.
+check_korean_man() {
+  local name=$1 page korean
+  page=$(compgen -G "$2/ko/man1/wordfilter.1*") || fail "$name: no Korean manual page in $2"
+  korean=$(MANPATH=$2 shown_by_man -L ko wordfilter)
+  [ "$korean" = "$(shown_by_man -l "$page")" ] ||
+    fail "$name: man -L ko wordfilter does not show ${page#"$work"/}"
+  LC_ALL=C.UTF-8 grep -qP "^ +wordfilter . $korean_summary" <<<"$korean" ||
+    fail "$name: man -L ko wordfilter shows a page whose NAME line is not in Korean"
+  echo "$name: man -L ko wordfilter shows the Korean page"
 }
 
 # check_docs NAME FOLDER: FOLDER holds both READMEs as in the repository,
@@ -163,7 +208,8 @@ same_members() {
 # then, installed, its program run through LAUNCHER, its manual page and
 # its documents.
 check_deb() {
-  local name=$1 deb=$2 root=$work/$1-root doc field arch depend depends package relation wanted have
+  local name=$1 deb=$2 root=$work/$1-root doc man field arch depend depends package relation wanted
+  local have
   shift 2
   echo "-- the $name"
   dpkg-deb --info "$deb"
@@ -198,7 +244,7 @@ check_deb() {
     mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
     touch "$root/var/lib/dpkg/status"
     [ "$arch" = "$(dpkg --print-architecture)" ] || dpkg --root="$root" --add-architecture "$arch"
-    timeout 120 dpkg --root="$root" --log=/dev/null --force-depends -i "$deb"
+    timeout 120 dpkg --root="$root" --log="$work/dpkg.log" --force-depends -i "$deb"
   else
     dpkg-deb -x "$deb" "$root"
   fi
@@ -207,12 +253,15 @@ check_deb() {
   readelf -d "$root/usr/bin/wordfilter" | grep -q '(NEEDED)' ||
     fail "$name: the program is not linked dynamically"
   doc=$root/usr/share/doc/wordfilter
-  gzip -t "$root/usr/share/man/man1/wordfilter.1.gz" "$doc/changelog.gz"
-  [ ! -e "$root/usr/share/man/man1/wordfilter.1" ] ||
-    fail "$name: holds the manual page uncompressed"
+  man=$root/usr/share/man
+  gzip -t "$man/man1/wordfilter.1.gz" "$man/ko/man1/wordfilter.1.gz" "$doc/changelog.gz"
+  [ ! -e "$man/man1/wordfilter.1" ] && [ ! -e "$man/ko/man1/wordfilter.1" ] ||
+    fail "$name: holds a manual page uncompressed"
   zcat "$doc/changelog.gz" | cmp - changelog
   cmp "$doc/copyright" copyright
-  check_manual "$name" "$root/usr/share/man/man1/wordfilter.1.gz"
+  check_manual "$name" "$man/man1/wordfilter.1.gz" "$english_summary"
+  check_manual "$name" "$man/ko/man1/wordfilter.1.gz" "$korean_summary"
+  check_korean_man "$name" "$man"
   check_docs "$name" "$doc"
 }
 
@@ -226,11 +275,23 @@ check_tgz() {
   tar -xzf "$tgz" -C "$work/$name"
   top=$work/$name/$(basename "$tgz" .tar.gz)
   run_example "$name" "$top/share/doc/wordfilter/examples/Input.txt" "$top/bin/wordfilter" "$@"
-  check_manual "$name" "$top/share/man/man1/wordfilter.1"
+  check_manual "$name" "$top/share/man/man1/wordfilter.1" "$english_summary"
+  check_manual "$name" "$top/share/man/ko/man1/wordfilter.1" "$korean_summary"
+  check_korean_man "$name" "$top/share/man"
   check_docs "$name" "$top/share/doc/wordfilter"
 }
 
-# check_zip NAME ZIP: unpacked, ZIP's documents, its manual page and its
+# check_html NAME HTML SOURCE: HTML is the manual page SOURCE, with this
+# version, rendered by mandoc.
+check_html() {
+  grep -q '<title>WORDFILTER(1)</title>' "$2" && grep -q "wordfilter $version" "$2" ||
+    fail "$1: $(basename "$2") is not the manual page of wordfilter $version"
+  sed "s/@PROJECT_VERSION@/$version/" "$3" | mandoc -Thtml | cmp - "$2" ||
+    fail "$1: $(basename "$2") is not $3 rendered"
+  echo "$1: manual page $(basename "$2")"
+}
+
+# check_zip NAME ZIP: unpacked, ZIP's documents, its manual pages and its
 # program under Wine.
 check_zip() {
   local name=$1 zip=$2 top
@@ -239,9 +300,8 @@ check_zip() {
   (cd "$work/$name" && cmake -E tar xf "$zip")
   top=$work/$name/$(basename "$zip" .zip)
   check_docs "$name" "$top"
-  grep -q '<title>WORDFILTER(1)</title>' "$top/wordfilter.html"
-  grep -q "wordfilter $version" "$top/wordfilter.html"
-  echo "$name: manual page wordfilter.html"
+  check_html "$name" "$top/wordfilter.html" doc/wordfilter.1
+  check_html "$name" "$top/wordfilter.ko.html" doc/wordfilter.ko.1
   start_wine "$top/wordfilter.exe"
   run_example "$name" "$top/examples/Input.txt" "$top/wordfilter.exe" "$wine"
   stop_wine

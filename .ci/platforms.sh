@@ -2,17 +2,16 @@
 # The program on four more platforms, each cross-built with the release
 # flags by its preset: Linux on 64-bit ARM and on IBM Z (big-endian), each
 # with its unit tests and the end-to-end table under qemu-user; 32-bit x86
-# Linux, run by this machine itself; 32-bit Windows, whose end-to-end
-# table runs under Wine (.ci/windows.sh). Installs what a new machine
+# Linux, run by this machine itself; 32-bit Windows, whose tests run
+# under Wine through ctest (.ci/windows.sh). Installs what a new machine
 # lacks. Every platform is tried; the step fails, naming them, if any
 # could not be installed, built or tested.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
-. .ci/install.sh
 . .ci/wine.sh
 need cmake cmake
 need python3 python3
+need_manual_tools
 need qemu-user-static qemu-aarch64-static
 need g++-aarch64-linux-gnu aarch64-linux-gnu-g++
 need libgtest-dev:arm64 /usr/lib/aarch64-linux-gnu/libgtest.a

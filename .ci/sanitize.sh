@@ -2,10 +2,8 @@
 # The whole test suite (unit tests, end-to-end table, memory test) built
 # with AddressSanitizer and UndefinedBehaviorSanitizer. Any finding aborts
 # the test that made it, and so fails this step.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
-. .ci/install.sh
 need_test_build
 install_needed
 

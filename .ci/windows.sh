@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program with MinGW-w64 and runs the end-to-end
-# table and the documents' cmd sessions against it under Wine. Installs
-# the cross compiler and Wine when they are missing. Fails on any failed
-# case.
+# Cross-builds the Windows program with MinGW-w64 and runs its tests
+# (ctest: the end-to-end table, the documents' cmd sessions) under Wine.
+# Installs the cross compiler and Wine when they are missing. Fails on
+# any failed or skipped test.
 #
 #   bash .ci/windows.sh [PRESET]    # windows (x86-64, the default) or windows-i686
-set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/prelude.sh" || exit
 
 preset=${1:-windows}
 case $preset in
@@ -16,11 +15,13 @@ case $preset in
 esac
 prefix=$processor-w64-mingw32
 
-. .ci/install.sh
 . .ci/wine.sh
 need cmake cmake
 need python3 python3
 need "$compiler" "$prefix-g++"
+# The manual page's test, and the HTML page of the Windows package.
+need mandoc mandoc
+need man-db man
 need_wine "$bits"
 install_needed
 
@@ -29,17 +30,39 @@ timeout 900 cmake --build --preset "$preset" -j2
 program="$PWD/build/$preset/wordfilter.exe"
 
 # Statically linked: only DLLs that come with Windows may be imported.
+# MinGW-w64 as Debian builds it links the C runtime of every Windows,
+# msvcrt.dll; the program imports that and KERNEL32.dll, nothing else.
+# Any other DLL (ucrtbase.dll and the api-ms-win-* sets that a UCRT
+# toolchain would bring, part of Windows only since Windows 10) means the
+# toolchain or the program changed what the .exe needs: look before
+# allowing it here.
 dlls=$("$prefix-objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
 echo "imports: $(echo "$dlls" | tr '\n' ' ')"
-if echo "$dlls" | grep -viqE '^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$'; then
-  echo "wordfilter.exe imports a DLL that Windows does not provide" >&2
+if echo "$dlls" | grep -viqE '^(kernel32|msvcrt)\.dll$'; then
+  echo "wordfilter.exe imports a DLL other than KERNEL32.dll and msvcrt.dll" >&2
   exit 1
 fi
 
+# The tests run the program under the launcher that the configure found,
+# kept in the cache. Wine starts with that launcher, in a private prefix
+# that start_wine exports (WINEPREFIX) and ctest's tests inherit.
+launcher=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "build/$preset/CMakeCache.txt")
+if [ -z "$launcher" ]; then
+  echo "windows.sh: build/$preset names no Wine launcher (CMAKE_CROSSCOMPILING_EMULATOR)" >&2
+  exit 1
+fi
 trap stop_wine EXIT
-start_wine "$program"
+start_wine "$program" "$launcher"
 
-timeout 900 python3 tests/e2e/run_cases.py "$program" --launcher "$wine" --windows </dev/null
-# The cmd sessions that the documents show, run by the Windows program.
-timeout 900 python3 tests/docs/examples.py "$program" README.md README.ko.md doc/wordfilter.1 \
-  --launcher "$wine" --windows </dev/null
+# Every test that tests/CMakeLists.txt registers for the preset. A skip
+# fails the step too: the configure fails without Wine when CI is set, so
+# a skip here means a tool went missing.
+log=$(mktemp "${TMPDIR:-/tmp}/wordfilter-ctest.XXXXXX")
+status=0
+timeout 1800 ctest --preset "$preset" </dev/null | tee "$log" || status=$?
+if [ "$status" -eq 0 ] && grep -q '(Skipped)$' "$log"; then
+  echo "windows.sh: tests were skipped" >&2
+  status=1
+fi
+rm -f "$log"
+exit "$status"

@@ -6,7 +6,11 @@
 #                              # and with win32 its 32-bit half
 #   install_needed
 #   trap stop_wine EXIT
-#   start_wine PROGRAM.exe     # sets $wine, the launcher to run programs with
+#   start_wine PROGRAM.exe [LAUNCHER]
+#                              # sets $wine, the launcher to run programs with
+#                              # (LAUNCHER if given, else wine64 or wine), and
+#                              # exports WINEPREFIX, which the programs that
+#                              # this shell starts, such as ctest, inherit
 #   "$wine" PROGRAM.exe
 
 # Debian keeps the 64-bit Wine launcher and server off PATH.
@@ -32,13 +36,14 @@ need_wine() {
   [ "${1:-}" != win32 ] || need wine32:i386 /usr/lib/wine/wine
 }
 
-# start_wine PROGRAM makes the prefix, starts the server and runs PROGRAM
-# once without Input.txt, which must end with status 1: the first run
-# creates the prefix, slowly, and shows whether Wine runs the program (a
-# Wine that cannot run it may end with status 0).
+# start_wine PROGRAM [LAUNCHER] makes the prefix, starts the server and
+# runs PROGRAM once with LAUNCHER (by default wine64, or wine) without
+# Input.txt, which must end with status 1: the first run creates the
+# prefix, slowly, and shows whether this launcher runs the program (a Wine
+# that cannot run it may end with status 0).
 start_wine() {
   local program=$1 warm_up status=0
-  wine=$(find_wine_tool wine64 wine)
+  wine=${2:-$(find_wine_tool wine64 wine)}
   wineserver=$(find_wine_tool wineserver wineserver64)
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-wine.XXXXXX")
   export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -50,7 +55,8 @@ start_wine() {
   (cd "$warm_up" && timeout 600 "$wine" "$program" </dev/null >/dev/null 2>&1) || status=$?
   rm -rf "$warm_up"
   if [ "$status" -ne 1 ]; then
-    echo "warm-up run under Wine ended with status $status, expected 1" >&2
+    echo "warm-up run of $program by $wine ended with status $status, expected 1" \
+      "(Wine ends a 32-bit program at once with status 0 without wine32:i386)" >&2
     return 1
   fi
 }

@@ -29,24 +29,17 @@ from pathlib import Path
 from make_job import job_bytes, kept_words
 from run import callgrind, contenders, make_job
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "support"))
+from wordfilter_support import MESSAGE, report  # noqa: E402
+
 FLOOR = "floor, static"
 PROGRAM = "wordfilter (release preset)"
-
-MESSAGE = bytes.fromhex(
-    "B0E1B0FAB0AAC0BA 204F75747075742E74787420 BFA120"
-    "C3E2B7C2B5C7BEFABDC0B4CFB4D9 2E 0D0A".replace(" ", ""))
-
-
-def crlf(lines):
-    return b"".join(line + b"\r\n" for line in lines)
-
 
 def expected_reports():
     """What each run must write: (Output.txt, standard output)."""
     job = job_bytes()
-    kept = kept_words()
-    report = crlf([b"%d" % len(kept)] + kept)
-    return {FLOOR: (job, job), PROGRAM: (report, report + MESSAGE)}
+    written = report(kept_words())
+    return {FLOOR: (job, job), PROGRAM: (written, written + MESSAGE)}
 
 
 def difference(what, got, wanted):

@@ -5,14 +5,15 @@ output. It serves the benchmark's jobs, not every corner of the input
 format."""
 import sys
 from fnmatch import fnmatchcase
+from pathlib import Path
 
-MESSAGE = bytes.fromhex("B0E1B0FAB0AAC0BA204F75747075742E74787420BFA120"
-                        "C3E2B7C2B5C7BEFABDC0B4CFB4D92E0D0A")
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "support"))
+from wordfilter_support import MESSAGE, report  # noqa: E402
 
 with open("Input.txt", "rb") as job:
     pattern, count, *words = job.read().split()
 accepted = [word for word in words[:int(count)] if fnmatchcase(word, pattern)]
-report = b"".join(line + b"\r\n" for line in [str(len(accepted)).encode()] + accepted)
+written = report(accepted)
 with open("Output.txt", "wb") as output:
-    output.write(report)
-sys.stdout.buffer.write(report + MESSAGE)
+    output.write(written)
+sys.stdout.buffer.write(written + MESSAGE)

@@ -25,13 +25,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# The end-to-end tests run the program under Wine when it is installed,
-# and are skipped when it is not. Debian keeps its launchers off PATH, in
-# /usr/lib/wine: wine64 for 64-bit programs, wine (from wine32) for
-# 32-bit ones. CMAKE_CROSSCOMPILING_EMULATOR may name another launcher.
+# The program's tests run it under Wine, CMAKE_CROSSCOMPILING_EMULATOR.
+# Debian keeps the launchers off PATH, in /usr/lib/wine: wine64 for 64-bit
+# programs, wine (from wine32) for 32-bit ones. The launcher found is kept
+# in the cache, where .ci/windows.sh reads it to start Wine with the same
+# one; -DCMAKE_CROSSCOMPILING_EMULATOR=... names another. Without Wine the
+# tests are skipped, or with CI set the configure fails (tests/CMakeLists.txt).
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(WORDFILTER_WINE NAMES ${WORDFILTER_WINE_NAMES} HINTS /usr/lib/wine)
   if(WORDFILTER_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${WORDFILTER_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${WORDFILTER_WINE} CACHE STRING
+      "The command that runs the Windows programs of the tests")
   endif()
 endif()

@@ -4,21 +4,51 @@
 # The files fall into three install components:
 #
 # - docs: README.md, README.ko.md and the example job, in every package;
-# - program: the program as built and its manual page, which a plain
+# - program: the program as built and its manual pages, which a plain
 #   `cmake --install` installs too; the .tar.gz and the .zip hold them.
-#   On Windows the manual is an HTML page rendered by mandoc at build
+#   On Windows the manual pages are HTML pages rendered by mandoc at build
 #   time, since a Windows user has no man command;
 # - debian: what the .deb holds in their place, as Debian's policy asks:
 #   the program linked dynamically (its dependencies computed by
-#   dpkg-shlibdeps), the manual page and the changelog compressed with
+#   dpkg-shlibdeps), the manual pages and the changelog compressed with
 #   gzip -9n, and the copyright file. Only cpack installs it, for the .deb
 #   (cmake/package_config.cmake picks the components of each package).
 #
-# The manual page takes the program's version from project() in
-# CMakeLists.txt: doc/wordfilter.1 names it @PROJECT_VERSION@.
+# The manual page comes in English (doc/wordfilter.1) and in Korean
+# (doc/wordfilter.ko.1, UTF-8). Both take the program's version from
+# project() in CMakeLists.txt: they name it @PROJECT_VERSION@. Installed,
+# each is wordfilter.1 in its language's folder (man1, ko/man1), where man
+# finds the Korean one under a Korean locale or with -L ko; for Windows,
+# they are wordfilter.html and wordfilter.ko.html.
+#
+# Files that the build makes from others (the HTML pages, the .deb's
+# compressed ones) are written by cmake/write_output.cmake, whole or not
+# at all.
+set(wordfilter_write_output ${PROJECT_SOURCE_DIR}/cmake/write_output.cmake)
 
-set(wordfilter_manual ${PROJECT_BINARY_DIR}/wordfilter.1)
-configure_file(doc/wordfilter.1 ${wordfilter_manual} @ONLY)
+# wordfilter_output(OUTPUT INPUT COMMENT COMMAND...): OUTPUT is the
+# standard output of COMMAND, which reads INPUT.
+function(wordfilter_output output input comment)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -P ${wordfilter_write_output} -- ${ARGN}
+    DEPENDS ${input} ${wordfilter_write_output}
+    COMMENT "${comment}"
+    VERBATIM)
+endfunction()
+
+# Each page: its source, then its language's folder ("ko/"; none for
+# English) below the build folder, the .deb's files and man/, then the
+# suffix of its HTML page's name.
+set(wordfilter_manual_pages "doc/wordfilter.1||" "doc/wordfilter.ko.1|ko/|.ko")
+set(wordfilter_manuals)
+foreach(page IN LISTS wordfilter_manual_pages)
+  string(REPLACE "|" ";" page "${page}")
+  list(GET page 0 source)
+  list(GET page 1 language)
+  set(manual ${PROJECT_BINARY_DIR}/${language}wordfilter.1)
+  configure_file(${source} ${manual} @ONLY)
+  list(APPEND wordfilter_manuals ${manual})
+endforeach()
 
 if(WIN32)
   # A zip unpacked into one folder: the program, the READMEs and the
@@ -29,7 +59,12 @@ else()
   include(GNUInstallDirs)
   set(wordfilter_bin_dir ${CMAKE_INSTALL_BINDIR})
   set(wordfilter_doc_dir ${CMAKE_INSTALL_DOCDIR})
-  install(FILES ${wordfilter_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+  foreach(page manual IN ZIP_LISTS wordfilter_manual_pages wordfilter_manuals)
+    string(REPLACE "|" ";" page "${page}")
+    list(GET page 1 language)
+    install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}man1
+      COMPONENT program)
+  endforeach()
 endif()
 install(TARGETS wordfilter RUNTIME DESTINATION ${wordfilter_bin_dir} COMPONENT program)
 install(FILES README.md README.ko.md DESTINATION ${wordfilter_doc_dir} COMPONENT docs)
@@ -38,18 +73,22 @@ install(FILES examples/Input.txt DESTINATION ${wordfilter_doc_dir}/examples COMP
 if(WIN32)
   find_program(WORDFILTER_MANDOC mandoc)
   if(WORDFILTER_MANDOC)
-    set(wordfilter_manual_html ${PROJECT_BINARY_DIR}/wordfilter.html)
-    add_custom_command(OUTPUT ${wordfilter_manual_html}
-      COMMAND ${CMAKE_COMMAND} -DMANDOC=${WORDFILTER_MANDOC}
-              -DINPUT=${wordfilter_manual} -DOUTPUT=${wordfilter_manual_html}
-              -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
-      DEPENDS ${wordfilter_manual} cmake/render_manual.cmake
-      COMMENT "Rendering the manual page as HTML"
-      VERBATIM)
+    set(wordfilter_manual_html)
+    foreach(page manual IN ZIP_LISTS wordfilter_manual_pages wordfilter_manuals)
+      string(REPLACE "|" ";" page "${page}")
+      list(GET page 2 suffix)
+      set(html ${PROJECT_BINARY_DIR}/wordfilter${suffix}.html)
+      # The page's .Os names the program and its version, which the
+      # footer shows (without it mandoc would name the build machine's
+      # system). -Wwarning: a warning fails the build.
+      wordfilter_output(${html} ${manual} "Rendering the manual page wordfilter${suffix}.html"
+        ${WORDFILTER_MANDOC} -Thtml -Wwarning ${manual})
+      list(APPEND wordfilter_manual_html ${html})
+    endforeach()
     add_custom_target(wordfilter_manual_html ALL DEPENDS ${wordfilter_manual_html})
     install(FILES ${wordfilter_manual_html} DESTINATION ${wordfilter_doc_dir} COMPONENT program)
   else()
-    message(WARNING "mandoc was not found: the Windows package will lack the manual page. "
+    message(WARNING "mandoc was not found: the Windows package will lack the manual pages. "
       "Install mandoc (Debian: apt-get install mandoc) and configure again.")
   endif()
 endif()
@@ -64,19 +103,19 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   find_program(WORDFILTER_GZIP gzip REQUIRED)
   set(wordfilter_deb_dir ${PROJECT_BINARY_DIR}/deb)
   set(wordfilter_deb_files)
-  foreach(pair IN ITEMS "${wordfilter_manual}|wordfilter.1.gz"
-                        "${PROJECT_SOURCE_DIR}/changelog|changelog.gz")
-    string(REPLACE "|" ";" pair "${pair}")
-    list(GET pair 0 input)
-    list(GET pair 1 output)
-    add_custom_command(OUTPUT ${wordfilter_deb_dir}/${output}
-      COMMAND ${CMAKE_COMMAND} -DGZIP=${WORDFILTER_GZIP} -DINPUT=${input}
-              -DOUTPUT=${wordfilter_deb_dir}/${output} -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
-      DEPENDS ${input} cmake/gzip_file.cmake
-      COMMENT "Compressing ${output} for the .deb"
-      VERBATIM)
-    list(APPEND wordfilter_deb_files ${wordfilter_deb_dir}/${output})
+  foreach(page manual IN ZIP_LISTS wordfilter_manual_pages wordfilter_manuals)
+    string(REPLACE "|" ";" page "${page}")
+    list(GET page 1 language)
+    set(compressed ${wordfilter_deb_dir}/${language}wordfilter.1.gz)
+    wordfilter_output(${compressed} ${manual} "Compressing ${language}wordfilter.1 for the .deb"
+      ${WORDFILTER_GZIP} -9n -c ${manual})
+    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}man1
+      COMPONENT debian EXCLUDE_FROM_ALL)
+    list(APPEND wordfilter_deb_files ${compressed})
   endforeach()
+  wordfilter_output(${wordfilter_deb_dir}/changelog.gz ${PROJECT_SOURCE_DIR}/changelog
+    "Compressing changelog for the .deb" ${WORDFILTER_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/changelog)
+  list(APPEND wordfilter_deb_files ${wordfilter_deb_dir}/changelog.gz)
   add_custom_target(wordfilter_deb_files ALL DEPENDS ${wordfilter_deb_files})
 
   set(wordfilter_deb_program wordfilter)
@@ -84,8 +123,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(wordfilter_deb_program wordfilter_dynamic)
   endif()
   install(TARGETS ${wordfilter_deb_program} RUNTIME DESTINATION ${wordfilter_bin_dir}
-    COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES ${wordfilter_deb_dir}/wordfilter.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
     COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${wordfilter_deb_dir}/changelog.gz copyright DESTINATION ${wordfilter_doc_dir}
     COMPONENT debian EXCLUDE_FROM_ALL)
@@ -111,6 +148,14 @@ else()
   set(CPACK_GENERATOR "TGZ;DEB")
 endif()
 
+# The .tar.gz names the processor unless it is x86-64's, as the cross
+# builds' toolchain files do: built on a 64-bit ARM machine, it is
+# wordfilter-VERSION-Linux-aarch64.tar.gz, the name the cross build gives it.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT DEFINED CPACK_SYSTEM_NAME
+   AND NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -119,13 +164,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # The same sources give the same packages: package_time.cmake fixes their
 # time, package_stage.cmake the modes of folders, package_normalize.cmake
-# the order, owners and modes in the archives.
+# the order, owners and modes in the archives. package_sums.cmake then
+# writes their SHA256SUMS.
 find_package(Git QUIET)
 set(CPACK_WORDFILTER_GIT "${GIT_EXECUTABLE}")
 set(CPACK_WORDFILTER_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_WORDFILTER_BINARY_DIR "${PROJECT_BINARY_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_config.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_stage.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_normalize.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_normalize.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/package_sums.cmake)
 
 include(CPack)

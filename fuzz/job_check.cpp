@@ -1,16 +1,13 @@
 #include "job_check.h"
 
-#include <stdio.h>       // open_memstream (POSIX)
-#include <sys/socket.h>  // socketpair, send (POSIX)
-#include <unistd.h>      // close (POSIX)
+#include <stdio.h>  // open_memstream (POSIX)
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
-#include <vector>
 
-#include "files/job_files.h"
+#include "matcher_model.h"
+#include "quoted.h"
+#include "reader_model.h"
 
 namespace wordfilter {
 
@@ -22,31 +19,11 @@ JobReader run_reader;
 char words_read[MAX_WORDS][WORD_SLOT_SIZE];
 char pattern_read[PATTERN_SIZE];
 
-// The same job read from memory and through the file path.
-FilterState memory_state;
-JobReader memory_reader;
-FilterState file_state;
-JobReader file_reader;
-constexpr std::size_t BUFFER_SIZE = sizeof file_reader.buffer;
+// What the model of the reader makes of a job.
+ModelLoad model_load;
 
 bool terminated(const char* text, std::size_t capacity) {
     return std::memchr(text, '\0', capacity) != nullptr;
-}
-
-std::string quoted(const std::string& bytes) {
-    static const char* const HEX = "0123456789ABCDEF";
-    std::string out = "\"";
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-            out += c;
-        } else {
-            out += "\\x";
-            out += HEX[byte >> 4];
-            out += HEX[byte & 0x0F];
-        }
-    }
-    return out + "\"";
 }
 
 // Takes the next line ending CR LF from text at *pos into line.
@@ -100,95 +77,6 @@ std::string write_to_memory(Written& written) {
     return failure;
 }
 
-// Whether text[0, length) matches pattern[0, length), '?' matching any
-// byte.
-bool fits(const char* pattern, const char* text, std::size_t length) {
-    for (std::size_t k = 0; k < length; ++k) {
-        if (pattern[k] != '?' && pattern[k] != text[k]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Whether pattern, holding at most one '*', accepts word: the answer stated
-// without the matcher's passes.
-bool simply_accepts(const std::string& pattern, const std::string& word) {
-    const std::size_t star = pattern.find('*');
-    if (star == std::string::npos) {
-        return word.size() == pattern.size() && fits(pattern.data(), word.data(), word.size());
-    }
-    const std::string head = pattern.substr(0, star);
-    const std::string tail = pattern.substr(star + 1);
-    return word.size() >= head.size() && word.size() >= tail.size() &&
-           fits(head.data(), word.data(), head.size()) &&
-           fits(tail.data(), word.data() + word.size() - tail.size(), tail.size());
-}
-
-// The pass from the word's start over head, the pattern up to and
-// including its last '*' (or the whole pattern when it has none). '*'
-// searches for the literal after it; a literal that then fails falls back
-// to the last '*' taken, the word resuming one past the failed byte. At
-// the end of head the word is accepted while searching, else only at its
-// own end.
-bool prefix_pass(const std::string& head, const std::string& word) {
-    std::size_t at_head = 0;
-    std::size_t at_word = 0;
-    std::size_t star = std::string::npos;  // the last '*' taken
-    bool searching = false;
-    for (;;) {
-        if (at_head == head.size()) {
-            return searching || at_word == word.size();
-        }
-        const char c = head[at_head];
-        if (c == '*') {
-            star = at_head++;
-            searching = true;
-        } else if (c == '?') {
-            if (at_word == word.size()) {
-                return false;
-            }
-            ++at_word;
-            ++at_head;
-        } else if (searching) {
-            const std::size_t found = word.find(c, at_word);
-            if (found == std::string::npos) {
-                return false;
-            }
-            at_word = found + 1;
-            ++at_head;
-            searching = false;
-        } else if (at_word < word.size() && word[at_word] == c) {
-            ++at_word;
-            ++at_head;
-        } else if (at_word == word.size() || star == std::string::npos) {
-            return false;
-        } else {
-            ++at_word;
-            at_head = star;
-        }
-    }
-}
-
-// Whether pattern accepts word by the two passes: the tail after the last
-// '*' matches the word's end, right to left, and the prefix pass accepts
-// the whole word. A pattern without '*' has no tail.
-bool model_accepts(const std::string& pattern, const std::string& word) {
-    const std::size_t last_star = pattern.rfind('*');
-    const std::size_t head_size = last_star == std::string::npos ? pattern.size() : last_star + 1;
-    const std::string tail = pattern.substr(head_size);
-    if (word.size() < tail.size()) {
-        return false;
-    }
-    for (std::size_t k = 1; k <= tail.size(); ++k) {
-        const char c = tail[tail.size() - k];
-        if (c != '?' && c != word[word.size() - k]) {
-            return false;
-        }
-    }
-    return prefix_pass(pattern.substr(0, head_size), word);
-}
-
 // Compares the accepted words of state with those that accepts picks from
 // words; by names the rule, for the message.
 template <typename Accepts>
@@ -214,138 +102,116 @@ std::string compare_answers(const std::string& pattern,
     return "";
 }
 
-// The sizes of the reads that give the stream of total bytes as plan
-// says.
-std::vector<std::size_t> reads_of(const ReadPlan& plan, std::size_t total) {
-    std::vector<std::size_t> reads;
-    std::size_t at = 0;
-    if (plan.at_edge) {
-        reads.push_back(total < BUFFER_SIZE ? total : BUFFER_SIZE);
-        at = reads.back();
-    }
-    for (std::size_t k = 0; at < total; ++k) {
-        std::size_t size = k < CUT_READS ? plan.cuts[k % plan.cut_count] : BUFFER_SIZE;
-        size = size < total - at ? size : total - at;
-        reads.push_back(size);
-        at += size;
-    }
-    return reads;
+// The text of a buffer of capacity bytes: its bytes up to its first NUL,
+// or all of them when it has none.
+std::string text_of(const char* buffer, std::size_t capacity) {
+    return std::string(buffer, strnlen(buffer, capacity));
 }
 
-// Sends the pieces of bytes from *next on to fd, one packet each: a
-// socket of packets keeps them apart, so that each read returns one.
-// flags may ask not to wait for room. Returns the first piece not sent.
-std::size_t send_pieces(int fd, const unsigned char* bytes, const std::vector<std::size_t>& pieces,
-                        std::size_t next, int flags) {
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < next; ++k) {
-        at += pieces[k];
+const char* status_name(LoadStatus status) {
+    switch (status) {
+    case LoadStatus::ok:
+        return "accepted";
+    case LoadStatus::open_failed:
+        return "open_failed";
+    case LoadStatus::read_failed:
+        return "read_failed";
+    case LoadStatus::pattern_too_long:
+        return "pattern_too_long";
+    case LoadStatus::word_too_long:
+        return "word_too_long";
+    case LoadStatus::count_too_large:
+        return "count_too_large";
     }
-    for (; next < pieces.size(); ++next) {
-        const ssize_t sent = send(fd, bytes + at, pieces[next], flags | MSG_NOSIGNAL);
-        if (sent < 0 || static_cast<std::size_t>(sent) != pieces[next]) {
-            break;
-        }
-        at += pieces[next];
+    return "an unknown status";
+}
+
+std::string outcome(LoadStatus status, std::int32_t word, int error) {
+    return std::string(status_name(status)) + " (word " + std::to_string(word) + ", error " +
+           std::to_string(error) + ")";
+}
+
+// Compares one text field of the state read with the model's: the texts,
+// not the bytes after their NUL, which nothing reads.
+std::string compare_text(const char* name, const char* read, const char* model,
+                         std::size_t capacity) {
+    const std::string read_text = text_of(read, capacity);
+    const std::string model_text = text_of(model, capacity);
+    if (read_text == model_text) {
+        return "";
     }
-    return next;
+    return std::string(name) + " reads " + quoted(read_text) + ", the model " + quoted(model_text);
 }
 
-// Sends the pieces from next on, waiting for room, then closes fd. Stops
-// early when the reader has closed its end; the reader compares what it
-// got.
-void send_rest(int fd, const unsigned char* bytes, const std::vector<std::size_t>& pieces,
-               std::size_t next) {
-    (void)send_pieces(fd, bytes, pieces, next, 0);
-    (void)close(fd);  // only written to; the reader sees its end either way
-}
-
-// Whether two states hold the same in every field.
-bool same_state(const FilterState& a, const FilterState& b) {
-    return std::memcmp(a.pattern, b.pattern, sizeof a.pattern) == 0 &&
-           std::memcmp(a.suffix, b.suffix, sizeof a.suffix) == 0 &&
-           std::memcmp(a.words, b.words, sizeof a.words) == 0 &&
-           std::memcmp(a.current_word, b.current_word, sizeof a.current_word) == 0 &&
-           std::memcmp(a.matches, b.matches, sizeof a.matches) == 0 &&
-           a.pattern_end == b.pattern_end && a.suffix_pos == b.suffix_pos &&
-           a.word_end == b.word_end && a.word_count == b.word_count &&
-           a.match_count == b.match_count;
-}
-
-std::string describe(const LoadResult& result) {
-    return "status " + std::to_string(static_cast<int>(result.status)) + ", error " +
-           std::to_string(result.error) + ", word " + std::to_string(result.word);
-}
-
-std::string describe(const ReadPlan& plan) {
-    std::string text = plan.at_edge ? "edge at byte " + std::to_string(plan.into_job) + ", " : "";
-    text += "cuts";
-    for (std::size_t k = 0; k < plan.cut_count; ++k) {
-        text += " " + std::to_string(plan.cuts[k]);
+// Compares a field that reading leaves alone with the model's, byte for
+// byte: it must still be zero.
+std::string compare_untouched(const char* name, const void* read, const void* model,
+                              std::size_t size) {
+    if (std::memcmp(read, model, size) == 0) {
+        return "";
     }
-    return text;
+    return std::string(name) + " is no longer zero after reading";
+}
+
+std::string compare_number(const char* name, std::int32_t read, std::int32_t model) {
+    if (read == model) {
+        return "";
+    }
+    return std::string(name) + " reads " + std::to_string(read) + ", the model " +
+           std::to_string(model);
+}
+
+// Compares every field of an accepted job's state with the model's: the
+// texts and numbers read_job fills, and the fields it does not fill, which
+// must still be zero.
+std::string compare_fields(const FilterState& read, const FilterState& model) {
+    std::string failure = compare_text("pattern", read.pattern, model.pattern, PATTERN_SIZE);
+    if (failure.empty()) {
+        failure = compare_number("pattern_end", read.pattern_end, model.pattern_end);
+    }
+    if (failure.empty()) {
+        failure = compare_number("word_count", read.word_count, model.word_count);
+    }
+    for (int i = 0; i < MAX_WORDS && failure.empty(); ++i) {
+        const std::string name = "word slot " + std::to_string(i);
+        failure = compare_text(name.c_str(), read.words[i], model.words[i], WORD_SLOT_SIZE);
+    }
+    if (failure.empty()) {
+        failure = compare_untouched("suffix", read.suffix, model.suffix, sizeof read.suffix);
+    }
+    if (failure.empty()) {
+        failure = compare_untouched("current_word", read.current_word, model.current_word,
+                                    sizeof read.current_word);
+    }
+    if (failure.empty()) {
+        failure = compare_untouched("matches", read.matches, model.matches, sizeof read.matches);
+    }
+    if (failure.empty()) {
+        failure = compare_number("suffix_pos", read.suffix_pos, model.suffix_pos);
+    }
+    if (failure.empty()) {
+        failure = compare_number("word_end", read.word_end, model.word_end);
+    }
+    if (failure.empty()) {
+        failure = compare_number("match_count", read.match_count, model.match_count);
+    }
+    return failure;
 }
 
 }  // namespace
 
-ReadPlan plan_from(const unsigned char* data, std::size_t size) {
-    ReadPlan plan{};
-    plan.cuts[0] = 1;
-    plan.cut_count = 1;
-    if (size < 2) {
-        return plan;
+std::string check_read(const unsigned char* data, std::size_t size, const FilterState& state,
+                       const LoadResult& result) {
+    model_read_job(data, size, model_load);
+    if (result.status != model_load.status || result.word != model_load.word || result.error != 0) {
+        return "read_job gives " + outcome(result.status, result.word, result.error) +
+               ", the model of the reader " + outcome(model_load.status, model_load.word, 0);
     }
-    const unsigned char m = data[size - 1];
-    plan.at_edge = (m & 0x80U) != 0;
-    plan.into_job = (m >> 2U) & 0x1FU;
-    const std::size_t wanted = 1 + (m & 3U);
-    plan.cut_count = 0;
-    for (std::size_t k = 0; k < wanted && k + 2 <= size; ++k) {
-        plan.cuts[plan.cut_count++] = std::size_t{data[size - 2 - k]} + 1;
+    if (result.status != LoadStatus::ok) {
+        return "";  // a refused job is not run: its fields mean nothing
     }
-    return plan;
-}
-
-std::string check_file_read(const unsigned char* data, std::size_t size, const ReadPlan& plan) {
-    memory_state = FilterState{};
-    open_memory_job(memory_reader, data, size);
-    const LoadResult from_memory = read_job(memory_state, memory_reader);
-
-    std::vector<unsigned char> stream(plan.at_edge ? BUFFER_SIZE - plan.into_job : 0, ' ');
-    stream.insert(stream.end(), data, data + size);
-    const std::vector<std::size_t> pieces = reads_of(plan, stream.size());
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
-        return std::string("socketpair failed: ") + std::strerror(errno);
-    }
-    // Most jobs fit in the socket at once; a thread sends what does not.
-    const std::size_t queued = send_pieces(ends[1], stream.data(), pieces, 0, MSG_DONTWAIT);
-    std::thread writer;
-    if (queued < pieces.size()) {
-        writer = std::thread(send_rest, ends[1], stream.data(), std::cref(pieces), queued);
-    } else {
-        (void)close(ends[1]);  // only written to; the reader sees its end either way
-    }
-    file_state = FilterState{};
-    open_descriptor_job(file_reader, ends[0]);
-    const LoadResult from_file = read_job(file_state, file_reader);
-    const int closed = close(ends[0]);
-    if (writer.joinable()) {
-        writer.join();
-    }
-
-    const std::string read = "the job read through the file path (" + describe(plan) + ")";
-    if (closed != 0) {
-        return std::string("closing the socket failed: ") + std::strerror(errno);
-    }
-    if (from_file.status != from_memory.status || from_file.error != from_memory.error ||
-        from_file.word != from_memory.word) {
-        return read + " gives " + describe(from_file) + ", from memory " + describe(from_memory);
-    }
-    if (!same_state(file_state, memory_state)) {
-        return read + " gives another state than from memory";
-    }
-    return "";
+    const std::string failure = compare_fields(state, model_load.state);
+    return failure.empty() ? "" : "read_job and the model of the reader differ: " + failure;
 }
 
 std::string check_answers(const char* pattern, const char (&words)[MAX_WORDS][WORD_SLOT_SIZE],
@@ -359,7 +225,7 @@ std::string check_answers(const char* pattern, const char (&words)[MAX_WORDS][WO
             return failure;
         }
     }
-    return compare_answers(text, words, state, model_accepts, "by the two passes");
+    return compare_answers(text, words, state, two_passes_accept, "by the two passes");
 }
 
 std::string check_loaded(const FilterState& state) {
@@ -439,6 +305,9 @@ std::string check_run(const unsigned char* data, std::size_t size) {
     open_memory_job(run_reader, data, size);
     const LoadResult loaded = read_job(run_state, run_reader);
     std::string failure = check_loaded(run_state);
+    if (failure.empty()) {
+        failure = check_read(data, size, run_state, loaded);
+    }
     if (!failure.empty()) {
         return failure;
     }
@@ -480,12 +349,12 @@ std::string check_run(const unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-std::string check_job(const unsigned char* data, std::size_t size) {
+std::string check_job(const unsigned char* data, std::size_t size, FileReads* taken) {
     std::string failure = check_run(data, size);
     if (!failure.empty()) {
         return failure;
     }
-    return check_file_read(data, size, plan_from(data, size));
+    return check_file_read(data, size, plan_from(data, size), taken);
 }
 
 }  // namespace wordfilter

@@ -129,8 +129,9 @@ Item read_token(JobReader& reader, char* text, std::size_t capacity) {
 }
 
 // Reads the count: an optional sign and the digits right after it. A
-// sign without digits is used up. Counts above MAX_WORDS are refused,
-// however many digits they have; the magnitude saturates meanwhile.
+// sign without digits is used up, and a missing count leaves *count as
+// it was. Counts above MAX_WORDS are refused, however many digits they
+// have; the magnitude saturates meanwhile.
 Item read_count(JobReader& reader, std::int32_t* count) {
     int byte = skip_space(reader);
     bool negative = false;

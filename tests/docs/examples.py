@@ -48,6 +48,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+from wordfilter_support import (add_program_arguments, program_command,  # noqa: E402
+                                require_tools, run_checks)
+
 SH_PROMPT = "$ "
 CMD_PROMPT = re.compile(r"[A-Z]:\\[^>]*>(.*)")
 ROFF_ESCAPE = re.compile(r"\\(e|&|\[u([0-9A-F]{4,5})\]|.)")
@@ -257,33 +261,23 @@ def check(session, program):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("program")
+    add_program_arguments(parser)
     parser.add_argument("documents", nargs="+")
-    parser.add_argument("--launcher", action="append", default=[])
     parser.add_argument("--windows", action="store_true")
     options = parser.parse_args()
-    program = options.launcher + [os.path.abspath(options.program)]
-    failed = skipped = 0
+    program = program_command(options)
+    if not options.windows:
+        # The POSIX sessions run in sh and show the message through iconv.
+        require_tools("sh", "iconv")
     try:
         sessions = [session for path in options.documents for session in read_sessions(path)]
-        for session in sessions:
-            if options.windows and session.kind == "sh":
-                skipped += 1
-                continue
-            failures = check(session, program)
-            if failures:
-                failed += 1
-                print(f"FAIL {session.where} ({session.kind} session)")
-                for failure in failures:
-                    print(f"     {failure}")
-            else:
-                print(f"ok   {session.where} ({session.kind} session)")
+        return run_checks(
+            sessions, lambda session: f"{session.where} ({session.kind} session)",
+            lambda session: check(session, program),
+            skip=lambda session: options.windows and session.kind == "sh")
     except DocumentError as error:
         print(f"error: {error}")
         return 1
-    print(f"{len(sessions) - failed - skipped} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

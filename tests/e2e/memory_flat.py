@@ -6,8 +6,11 @@ hundreds of megabytes after the last word are never read (a sparse file,
 so that the test writes little). That nothing after the last word is read
 or waited for is shown with an Input.txt that is a pipe: one that gives
 tokens without end after the job, and one that gives the job and then
-stays open without a byte more. The program must finish all the same,
-with the exact report, long before either pipe would close.
+stays open without a byte more. Neither pipe ever closes while the
+program runs, so a program that finishes with the exact report has
+stopped reading at the byte after its last word; one that reads on or
+waits is stopped after a generous deadline and fails, saying so. No
+verdict rests on how long a run took.
 
 usage: memory_flat.py PEAK_RSS PROGRAM
 
@@ -17,6 +20,7 @@ resident size it reports is the program's own. The jobs are made in a
 temporary folder at test time and removed afterwards.
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -50,99 +54,135 @@ def make_job(folder, lead_mib=0, tail_mib=0):
             f.truncate(f.tell() + tail_mib * MIB)
 
 
-def measure(launcher, program, folder, timeout=120):
-    """Runs program in folder; returns (peak resident KiB, seconds)."""
+class Failure(Exception):
+    """A check that failed, with what it shows about the program."""
+
+
+RUN_DEADLINE = 120  # seconds; a run this long has failed, whatever it does
+
+
+def measure(launcher, program, folder, what, hang_means="it hangs"):
+    """Runs program in folder; returns (peak resident KiB, seconds). A run
+    that has not finished by RUN_DEADLINE is stopped and fails, saying what
+    that means for the job what."""
     start = time.monotonic()
-    out = subprocess.run([launcher, folder, program], check=True, capture_output=True,
-                         text=True, timeout=timeout).stdout
+    # A group of its own, so that a run past the deadline is stopped
+    # whole: the launcher and the program it forked.
+    with subprocess.Popen([launcher, folder, program], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, start_new_session=True) as run:
+        try:
+            out, err = run.communicate(timeout=RUN_DEADLINE)
+        except subprocess.TimeoutExpired:
+            os.killpg(run.pid, signal.SIGKILL)
+            run.communicate()
+            raise Failure(f"{what}: the program had not finished after {RUN_DEADLINE} s: "
+                          f"{hang_means}") from None
     elapsed = time.monotonic() - start
+    if run.returncode != 0:
+        raise Failure(f"{what}: the launcher failed ({run.returncode}): {err.strip()}")
     status, rss = out.split()
     with open(os.path.join(folder, "Output.txt"), "rb") as f:
         report = f.read()
     if int(status) != 0 or report != REPORT:
-        raise AssertionError(f"exit status {status}, Output.txt {report!r}")
+        raise Failure(f"{what}: exit status {status}, Output.txt {report!r}")
     return int(rss), float(elapsed)
 
 
-TAIL_SECONDS = 10  # how long the endless tail goes on before it gives up
-
-
 def feed_without_end(path, outcome):
-    """Writes the job to the pipe at path, then tokens until the reader
-    goes away or TAIL_SECONDS pass; records in outcome which came first."""
-    deadline = time.monotonic() + TAIL_SECONDS
-    with open(path, "wb") as pipe:
+    """Writes the job to the pipe at path, then tokens for as long as the
+    pipe has a reader; records in outcome that the reader went away."""
+    with open(path, "wb", buffering=0) as pipe:
         try:
             pipe.write(JOB_HEAD + JOB_WORDS)
-            while time.monotonic() < deadline:
+            while True:
                 pipe.write(b"unread words " * 5000)
-            outcome["reader_left"] = False
         except BrokenPipeError:
             outcome["reader_left"] = True
 
 
-def finishes_before_an_endless_tail(launcher, program, folder):
-    """Runs program on a job followed by tokens that go on until the program
-    leaves or the feeder gives up; returns whether the program left first."""
+def hold_open(path, outcome):
+    """Writes the job to the pipe at path in one piece, then keeps the pipe
+    open without writing until outcome["done"] is set. Gives up after twice
+    RUN_DEADLINE, which outcome records: a run that ended after that proves
+    nothing."""
+    with open(path, "wb", buffering=0) as pipe:
+        try:
+            pipe.write(JOB_HEAD + JOB_WORDS)
+        except BrokenPipeError:
+            return
+        if not outcome["done"].wait(2 * RUN_DEADLINE):
+            outcome["gave_up"] = True
+
+
+def run_on_pipe(launcher, program, folder, writer_body, what):
+    """Runs program on Input.txt made a pipe that a thread running
+    writer_body(path, outcome) writes; returns outcome once the run and
+    the writer are over."""
     path = os.path.join(folder, "Input.txt")
     os.mkfifo(path)
-    outcome = {}
-    feeder = threading.Thread(target=feed_without_end, args=(path, outcome), daemon=True)
-    feeder.start()
-    measure(launcher, program, folder)
-    feeder.join(timeout=TAIL_SECONDS + 30)
-    return outcome.get("reader_left", False)
+    outcome = {"done": threading.Event()}
+    writer = threading.Thread(target=writer_body, args=(path, outcome), daemon=True)
+    writer.start()
+    try:
+        measure(launcher, program, folder, what,
+                "it reads or waits for bytes after the one that ends its last word")
+    finally:
+        outcome["done"].set()
+        # A writer still waiting for a reader to open the pipe gets one,
+        # which goes at once: its writes then meet a broken pipe.
+        if writer.is_alive():
+            os.close(os.open(path, os.O_RDONLY | os.O_NONBLOCK))
+        writer.join(timeout=RUN_DEADLINE)
+        os.remove(path)
+    if writer.is_alive():
+        raise Failure(f"{what}: the writer of the pipe had not finished "
+                      f"{RUN_DEADLINE} s after the program")
+    return outcome
 
 
-def hold_open(path, done):
-    """Writes the job to the pipe at path, then keeps the pipe open without
-    writing until done is set or TAIL_SECONDS pass."""
-    with open(path, "wb") as pipe:
-        pipe.write(JOB_HEAD + JOB_WORDS)
-        pipe.flush()
-        done.wait(TAIL_SECONDS)
+def finishes_before_an_endless_tail(launcher, program, folder):
+    """The program finishes on a job followed by tokens without end, with
+    the exact report: it never reads up to an end of the file."""
+    what = "a job followed by tokens without end"
+    outcome = run_on_pipe(launcher, program, folder, feed_without_end, what)
+    if not outcome.get("reader_left"):
+        raise Failure(f"{what}: the tokens ended before the program left the pipe")
 
 
 def finishes_while_the_pipe_stays_open(launcher, program, folder):
-    """Runs program on a job from a pipe that stays open after it; returns
-    the seconds the program took."""
-    path = os.path.join(folder, "Input.txt")
-    os.mkfifo(path)
-    done = threading.Event()
-    writer = threading.Thread(target=hold_open, args=(path, done), daemon=True)
-    writer.start()
-    try:
-        _, elapsed = measure(launcher, program, folder, timeout=TAIL_SECONDS + 30)
-    finally:
-        done.set()
-        writer.join(timeout=TAIL_SECONDS + 30)
-        os.remove(path)
-    return elapsed
+    """The program finishes on a job whose pipe stays open after the byte
+    that ends its last word: it never waits for a byte more."""
+    what = "a job from a pipe held open"
+    outcome = run_on_pipe(launcher, program, folder, hold_open, what)
+    if outcome.get("gave_up"):
+        raise Failure(f"{what}: the pipe was closed before the program finished")
 
 
 def main():
     launcher, program = (os.path.abspath(arg) for arg in sys.argv[1:3])
     failures = []
     with tempfile.TemporaryDirectory(prefix="wordfilter-memory-") as folder:
-        make_job(folder)
-        small_rss, _ = measure(launcher, program, folder)
-        make_job(folder, lead_mib=LEAD_MIB)
-        lead_rss, lead_time = measure(launcher, program, folder)
-        make_job(folder, tail_mib=TAIL_MIB)
-        tail_rss, tail_time = measure(launcher, program, folder)
-        os.remove(os.path.join(folder, "Input.txt"))
-        if not finishes_before_an_endless_tail(launcher, program, folder):
-            failures.append("a job followed by tokens without end did not finish: "
-                            "the program reads past its last word")
-        os.remove(os.path.join(folder, "Input.txt"))
-        open_time = finishes_while_the_pipe_stays_open(launcher, program, folder)
-        if open_time > TAIL_SECONDS / 2:
-            failures.append(f"a job from a pipe held open took {open_time:.1f} s: "
-                            "the program waited for bytes after its last word")
+        try:
+            make_job(folder)
+            small_rss, _ = measure(launcher, program, folder, "a small job")
+            make_job(folder, lead_mib=LEAD_MIB)
+            lead_rss, lead_time = measure(launcher, program, folder,
+                                          f"{LEAD_MIB} MiB of whitespace before the words")
+            make_job(folder, tail_mib=TAIL_MIB)
+            tail_rss, tail_time = measure(launcher, program, folder,
+                                          f"{TAIL_MIB} MiB after the last word")
+            os.remove(os.path.join(folder, "Input.txt"))
+        except Failure as failure:
+            print(f"FAIL {failure}")
+            return 1
+        for check in (finishes_before_an_endless_tail, finishes_while_the_pipe_stays_open):
+            try:
+                check(launcher, program, folder)
+            except Failure as failure:
+                failures.append(str(failure))
     print(f"small job: {small_rss} KiB")
     print(f"{LEAD_MIB} MiB of whitespace before the words: {lead_rss} KiB, {lead_time:.3f} s")
     print(f"{TAIL_MIB} MiB after the last word: {tail_rss} KiB, {tail_time:.3f} s")
-    print(f"a pipe held open after the job: {open_time:.3f} s")
     for name, rss in (("whitespace", lead_rss), ("tail", tail_rss)):
         if rss > small_rss + RSS_MARGIN_KIB:
             failures.append(f"{name} job peaked at {rss} KiB, the small job at {small_rss} KiB")

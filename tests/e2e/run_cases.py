@@ -20,9 +20,9 @@ import subprocess
 import sys
 import tempfile
 
-MESSAGE = bytes.fromhex(
-    "B0E1B0FAB0AAC0BA 204F75747075742E74787420 BFA120"
-    "C3E2B7C2B5C7BEFABDC0B4CFB4D9 2E 0D0A".replace(" ", ""))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+from wordfilter_support import (MESSAGE, add_program_arguments, crlf, program_command,  # noqa: E402
+                                run_checks)
 
 # The job shipped in examples/, which the README runs: read from the
 # repository, so that the example and what the program does with it
@@ -35,10 +35,6 @@ with open(EXAMPLE_JOB, "rb") as example:
 OLD_OUTPUT = b"old report\r\nthat must stay\r\n"
 UNCHANGED = object()  # Output.txt must hold exactly what it held before
 ABSENT = object()     # Output.txt must not exist afterwards
-
-
-def crlf(*lines):
-    return b"".join(line + b"\r\n" for line in lines)
 
 
 # The largest job the program takes: a 31-byte pattern, 100 words of 29
@@ -278,32 +274,17 @@ def check(command, case, windows):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("program")
-    parser.add_argument("--launcher", action="append", default=[])
+    add_program_arguments(parser)
     parser.add_argument("--windows", action="store_true")
     parser.add_argument("--case", default=None)
     options = parser.parse_args()
-    command = options.launcher + [os.path.abspath(options.program)]
+    command = program_command(options)
     cases = [case for case in CASES if options.case in (None, case["name"])]
     if not cases:
         parser.error(f"no case is named {options.case!r}")
-    passed = failed = skipped = 0
-    for case in cases:
-        if (options.windows and case.get("posix_only")) or not host_can_prepare(case):
-            skipped += 1
-            continue
-        failures = check(command, case, options.windows)
-        if failures:
-            failed += 1
-            print(f"FAIL {case['name']}")
-            for failure in failures:
-                print(f"     {failure}")
-        else:
-            passed += 1
-            print(f"ok   {case['name']}")
-    print(f"{passed} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed else 0
-
+    return run_checks(
+        cases, lambda case: case["name"], lambda case: check(command, case, options.windows),
+        skip=lambda case: (options.windows and case.get("posix_only")) or not host_can_prepare(case))
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -16,6 +16,7 @@ namespace {
 struct Plan {
     bool recording = false;
     std::deque<ReadStep> reads;
+    ReadStep after = pass_read();
     std::vector<long> results;
     std::string open_path;
     std::deque<int> open_errors;
@@ -41,8 +42,9 @@ bool open_fails(const char* path, int* error) {
 
 }  // namespace
 
-void plan_reads(std::vector<ReadStep> steps) {
+void plan_reads(std::vector<ReadStep> steps, ReadStep after) {
     plan.reads.assign(steps.begin(), steps.end());
+    plan.after = after;
     plan.results.clear();
     plan.recording = true;
 }
@@ -108,17 +110,16 @@ ssize_t __wrap_read(int fd, void* buffer, size_t size) {
     if (!plan.recording) {
         return __real_read(fd, buffer, size);
     }
-    ssize_t got = -1;
-    if (plan.reads.empty()) {
-        got = __real_read(fd, buffer, size);
-    } else {
-        const wordfilter::faults::ReadStep step = plan.reads.front();
+    wordfilter::faults::ReadStep step = plan.after;
+    if (!plan.reads.empty()) {
+        step = plan.reads.front();
         plan.reads.pop_front();
-        if (step.fails) {
-            errno = step.error;
-        } else {
-            got = __real_read(fd, buffer, step.most < size ? step.most : size);
-        }
+    }
+    ssize_t got = -1;
+    if (step.fails) {
+        errno = step.error;
+    } else {
+        got = __real_read(fd, buffer, step.most < size ? step.most : size);
     }
     const int error = errno;
     plan.results.push_back(got);

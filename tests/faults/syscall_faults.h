@@ -7,6 +7,7 @@
 #define WORDFILTER_TESTS_FAULTS_SYSCALL_FAULTS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,14 @@ constexpr ReadStep cut_read(std::size_t most) {
     return ReadStep{false, 0, most};
 }
 
+constexpr ReadStep pass_read() {
+    return ReadStep{false, 0, SIZE_MAX};
+}
+
 // Plans the next reads, one step each, and starts recording what every
-// read returns; reads past the steps pass whole.
-void plan_reads(std::vector<ReadStep> steps);
+// read returns; each read past the steps does what after says (by
+// default, it passes whole).
+void plan_reads(std::vector<ReadStep> steps, ReadStep after = pass_read());
 
 // What each read returned since plan_reads: a size, or -1.
 std::vector<long> read_results();

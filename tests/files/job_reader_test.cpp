@@ -1,21 +1,7 @@
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <climits>
-#include <csignal>
-#include <cstdio>
-#include <functional>
+#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files/job_files.h"
@@ -168,6 +154,52 @@ TEST(ReadJob, NamesTheWordThatIsTooLong) {
     EXPECT_EQ(result.word, 3);
 }
 
+// Puts text and its NUL into slot, which has room for both.
+void put_text(char* slot, const std::string& text) {
+    std::memcpy(slot, text.c_str(), text.size() + 1);
+}
+
+// Over a state that already holds texts and a count, every token read is
+// stored with its own NUL, and an item that is missing leaves its field
+// as it was.
+TEST(ReadJob, WritesOnlyTheItemsItFinds) {
+    struct Row {
+        const char* name;
+        std::string input;
+        std::string pattern;
+        std::int32_t count;
+        std::vector<std::string> words;  // slots 0 to 2
+    };
+    const std::string old0 = "old word 0";
+    const std::string old1 = "old word 1";
+    const std::string old2 = "old word 2";
+    const Row rows[] = {
+        {"tokens shorter than the old texts", "ab 1 xyz", "ab", 1, {"xyz", old1, old2}},
+        {"missing words", "ab 3 xyz", "ab", 3, {"xyz", old1, old2}},
+        {"missing count", "ab x y", "ab", 3, {"x", "y", old2}},
+        {"sign without digits", "ab - x", "ab", 3, {"x", old1, old2}},
+        {"no token at all", " \n", "old pattern", 3, {old0, old1, old2}},
+    };
+    for (const Row& row : rows) {
+        FilterState state{};
+        put_text(state.pattern, "old pattern");
+        put_text(state.words[0], old0);
+        put_text(state.words[1], old1);
+        put_text(state.words[2], old2);
+        state.word_count = 3;
+        static JobReader reader;
+        open_memory_job(reader, reinterpret_cast<const unsigned char*>(row.input.data()),
+                        row.input.size());
+        ASSERT_EQ(read_job(state, reader).status, LoadStatus::ok) << row.name;
+        EXPECT_EQ(std::string(state.pattern), row.pattern) << row.name;
+        EXPECT_EQ(state.pattern_end, static_cast<std::int32_t>(row.pattern.size()) - 1) << row.name;
+        EXPECT_EQ(state.word_count, row.count) << row.name;
+        for (std::size_t i = 0; i < row.words.size(); ++i) {
+            EXPECT_EQ(std::string(state.words[i]), row.words[i]) << row.name << ", word " << i;
+        }
+    }
+}
+
 // Runs load_input on input written to "Input.txt" in a fresh folder.
 LoadResult load_file(const std::string& input, FilterState& state) {
     const JobFolder folder;
@@ -248,90 +280,6 @@ TEST(LoadInput, ItemsAtTheEndOfTheBuffer) {
         }
     }
 }
-
-#ifndef _WIN32
-// The bytes that wait in the pipe whose descriptor is fd, or -1.
-int bytes_in_pipe(int fd) {
-    int bytes = 0;
-    return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
-}
-
-// Writes pieces one by one into the pipe "Input.txt", each in one write
-// (of at most PIPE_BUF bytes, so it arrives whole), and writes the next
-// only once the pipe is empty again. Every read of the reader thus
-// returns exactly one piece. Stops waiting when reader_done is set: a
-// reader that stops early fails the checks, not the wait.
-void write_pieces(const std::vector<std::string>& pieces, const std::atomic<bool>& reader_done) {
-    const int fd = open(INPUT_FILE_NAME, O_WRONLY);  // waits for the reader
-    if (fd == -1) {
-        ADD_FAILURE() << "cannot open the pipe for writing";
-        return;
-    }
-    for (const std::string& piece : pieces) {
-        EXPECT_LE(piece.size(), static_cast<std::size_t>(PIPE_BUF));
-        EXPECT_EQ(write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()))
-            << piece;
-        int waiting = 0;
-        while ((waiting = bytes_in_pipe(fd)) > 0 && !reader_done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_NE(waiting, -1) << "FIONREAD failed";
-    }
-    EXPECT_EQ(close(fd), 0);
-}
-
-struct PipeCase {
-    const char* name;
-    std::vector<std::string> pieces;
-    std::string pattern;
-    std::int32_t count;
-    std::vector<std::string> words;  // the stored texts of the slots read
-};
-
-std::vector<std::string> one_byte_pieces(const std::string& job) {
-    std::vector<std::string> pieces(job.size());
-    std::transform(job.begin(), job.end(), pieces.begin(),
-                   [](char byte) { return std::string(1, byte); });
-    return pieces;
-}
-
-// A job from a pipe is taken as its writer sends it: a read that returns
-// part of the job, a single byte even, is not its end.
-TEST(LoadInput, TakesAJobFromAPipeAsItComes) {
-    const PipeCase cases[] = {
-        {"pieces cut the count and a word",
-         {"a*c 1", "2 ab", "c xyz ac\n"},
-         "a*c",
-         12,
-         {"abc", "xyz", "ac", ""}},
-        {"one byte a read", one_byte_pieces("a*c 2 abc ac\n"), "a*c", 2, {"abc", "ac", ""}},
-        {"NUL bytes one at a time",
-         one_byte_pieces(std::string("\0* 2 \0a b\n", 10)),
-         "",
-         2,
-         {"", "b", ""}},
-    };
-    // A reader that stops early must fail the checks below, not kill the
-    // test with SIGPIPE.
-    (void)std::signal(SIGPIPE, SIG_IGN);
-    for (const PipeCase& c : cases) {
-        const JobFolder folder;
-        ASSERT_EQ(mkfifo(INPUT_FILE_NAME, S_IRUSR | S_IWUSR), 0) << c.name;
-        std::atomic<bool> reader_done{false};
-        std::thread writer(write_pieces, std::cref(c.pieces), std::cref(reader_done));
-        FilterState state{};
-        const LoadResult result = load_input(state);
-        reader_done = true;
-        writer.join();
-        ASSERT_EQ(result.status, LoadStatus::ok) << c.name;
-        EXPECT_EQ(std::string(state.pattern), c.pattern) << c.name;
-        EXPECT_EQ(state.word_count, c.count) << c.name;
-        for (std::size_t i = 0; i < c.words.size(); ++i) {
-            EXPECT_EQ(std::string(state.words[i]), c.words[i]) << c.name << ", word " << i;
-        }
-    }
-}
-#endif
 
 }  // namespace
 }  // namespace wordfilter

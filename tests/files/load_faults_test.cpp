@@ -1,8 +1,14 @@
 // Reading a job when the system's calls fail or are interrupted, with
 // faults injected into open and read (faults/syscall_faults.h).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,6 +35,7 @@ struct FaultCase {
     LoadStatus status;
     int error;
     std::string pattern;
+    std::int32_t count;
     std::vector<std::string> words;
     std::vector<long> read_results;  // what each read returned
 };
@@ -48,6 +55,7 @@ const FaultCase kCases[] = {
      LoadStatus::ok,
      0,
      "a*c",
+     2,
      {"abc", "ac"},
      {13}},
     {"read interrupted twice",
@@ -58,6 +66,7 @@ const FaultCase kCases[] = {
      LoadStatus::ok,
      0,
      "a*c",
+     2,
      {"abc", "ac"},
      {-1, -1, 13}},
     {"reads cut inside tokens and interrupted",
@@ -68,6 +77,7 @@ const FaultCase kCases[] = {
      LoadStatus::ok,
      0,
      "a*c",
+     2,
      {"abc", "ac"},
      {2, -1, 5, 1, 5}},
     {"one byte a read",
@@ -78,10 +88,11 @@ const FaultCase kCases[] = {
      LoadStatus::ok,
      0,
      "a*c",
+     2,
      {"abc", "ac"},
      std::vector<long>(13, 1)},
-    {"open fails", kJob, {EACCES}, 1, {}, LoadStatus::open_failed, EACCES, "", {}, {}},
-    {"open fails without errno", kJob, {0}, 1, {}, LoadStatus::open_failed, EIO, "", {}, {}},
+    {"open fails", kJob, {EACCES}, 1, {}, LoadStatus::open_failed, EACCES, "", 0, {}, {}},
+    {"open fails without errno", kJob, {0}, 1, {}, LoadStatus::open_failed, EIO, "", 0, {}, {}},
     {"read error at the first read",
      kJob,
      {},
@@ -90,6 +101,7 @@ const FaultCase kCases[] = {
      LoadStatus::read_failed,
      EIO,
      "",
+     0,
      {},
      {-1}},
     // What came before the error is not taken for a job, and nothing is
@@ -102,6 +114,7 @@ const FaultCase kCases[] = {
      LoadStatus::read_failed,
      EIO,
      "",
+     0,
      {},
      {7, -1}},
     {"read error without errno",
@@ -112,6 +125,7 @@ const FaultCase kCases[] = {
      LoadStatus::read_failed,
      EIO,
      "",
+     0,
      {},
      {7, -1}},
     // The count 101 ends where the read fails: the read error outranks
@@ -124,8 +138,26 @@ const FaultCase kCases[] = {
      LoadStatus::read_failed,
      EIO,
      "",
+     0,
      {},
      {5, -1}},
+    // The end of the file is read once: the words it leaves missing make
+    // no read of their own.
+    {"too few words", "p 3 a", {}, 1, {}, LoadStatus::ok, 0, "p", 3, {"a", "", ""}, {5, 0}},
+    // The count ends with the file, one byte into the second read; the
+    // first read left a digit just past that byte in the buffer, which
+    // is not part of the file.
+    {"a count that ends with the file",
+     "p9 3",
+     {},
+     1,
+     {cut_read(3)},
+     LoadStatus::ok,
+     0,
+     "p9",
+     3,
+     {"", "", ""},
+     {3, 1, 0}},
 };
 
 class LoadFaults : public ::testing::TestWithParam<FaultCase> {
@@ -151,12 +183,114 @@ TEST_P(LoadFaults, ReportsOrRidesOutTheFault) {
         return;
     }
     EXPECT_EQ(std::string(state.pattern), c.pattern) << c;
+    EXPECT_EQ(state.word_count, c.count) << c;
     for (std::size_t i = 0; i < c.words.size(); ++i) {
         EXPECT_EQ(std::string(state.words[i]), c.words[i]) << c << ", word " << i;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LoadFaults, ::testing::ValuesIn(kCases));
+
+// A job from a pipe whose writer stays open, so that no read ever meets
+// its end. The whole job waits in the pipe before the reader starts, and
+// the reads take it in the pieces given: a read that returns part of the
+// job, a single byte even, is not its end. Every read after the pieces
+// fails with EAGAIN, as a read of the empty pipe that must not wait: a
+// reader that asks for a byte after the one that ends its last word (or
+// its count, when it announces none) fails the test instead of hanging.
+struct PipeCase {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string pattern;
+    std::int32_t count;
+    std::vector<std::string> words;  // the stored texts of the slots read
+};
+
+std::ostream& operator<<(std::ostream& out, const PipeCase& c) {
+    return out << c.name;
+}
+
+std::vector<std::string> one_byte_pieces(const std::string& job) {
+    std::vector<std::string> pieces(job.size());
+    std::transform(job.begin(), job.end(), pieces.begin(),
+                   [](char byte) { return std::string(1, byte); });
+    return pieces;
+}
+
+const PipeCase kPipeCases[] = {
+    {"pieces cut the count and a word",
+     {"a*c 1", "2 ab", "c d e f g h i j k l m n\n"},
+     "a*c",
+     12,
+     {"abc", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", ""}},
+    {"one byte a read", one_byte_pieces("a*c 2 abc ac\n"), "a*c", 2, {"abc", "ac", ""}},
+    {"NUL bytes one at a time",
+     one_byte_pieces(std::string("\0* 2 \0a b\n", 10)),
+     "",
+     2,
+     {"", "b", ""}},
+    // A job that announces no word ends with the byte after its count.
+    {"no word announced", {"a* 0", "\n"}, "a*", 0, {""}},
+    {"negative count", one_byte_pieces("a* -3\n"), "a*", -3, {""}},
+    // 0x1A ends the job: nothing after it is waited for.
+    {"0x1A ends the last word", {"a* 2 ab", "\x1A"}, "a*", 2, {"ab", ""}},
+};
+
+class PipeJob : public ::testing::TestWithParam<PipeCase> {
+protected:
+    void TearDown() override {
+        faults::clear();
+    }
+};
+
+// Makes "Input.txt" in the current folder a pipe that holds job, written
+// whole in one write, and that has a writer until the descriptor returned
+// is closed; -1 if that failed.
+int pipe_holding(const std::string& job) {
+    if (job.size() > PIPE_BUF || mkfifo(INPUT_FILE_NAME, S_IRUSR | S_IWUSR) != 0) {
+        return -1;
+    }
+    // Opened for reading and writing, the pipe opens without waiting for
+    // a reader.
+    const int fd = open(INPUT_FILE_NAME, O_RDWR);
+    if (fd == -1) {
+        return -1;
+    }
+    if (write(fd, job.data(), job.size()) != static_cast<ssize_t>(job.size())) {
+        (void)close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_P(PipeJob, StopsAtTheByteAfterTheLastWord) {
+    const PipeCase& c = GetParam();
+    std::string job;
+    std::vector<ReadStep> cuts;
+    std::vector<long> sizes;
+    for (const std::string& piece : c.pieces) {
+        job += piece;
+        cuts.push_back(cut_read(piece.size()));
+        sizes.push_back(static_cast<long>(piece.size()));
+    }
+    const JobFolder folder;
+    const int writer = pipe_holding(job);
+    ASSERT_NE(writer, -1) << c << ": " << std::strerror(errno);
+    faults::plan_reads(cuts, fail_read(EAGAIN));
+    FilterState state{};
+    const LoadResult result = load_input(state);
+    EXPECT_EQ(close(writer), 0) << c;
+    EXPECT_EQ(faults::read_results(), sizes)
+        << c << ": a read of -1 at the end is one that would have waited for more";
+    ASSERT_EQ(result.status, LoadStatus::ok) << c << ": " << std::strerror(result.error);
+    EXPECT_EQ(std::string(state.pattern), c.pattern) << c;
+    EXPECT_EQ(state.word_count, c.count) << c;
+    for (std::size_t i = 0; i < c.words.size(); ++i) {
+        EXPECT_EQ(std::string(state.words[i]), c.words[i]) << c << ", word " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, PipeJob, ::testing::ValuesIn(kPipeCases));
 
 // Output.txt that cannot be created: standard output still gets the
 // report, without the message, and standard error says why.

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "files/job_files.h"
+#include "reader_model.h"
 #include "test_state.h"
 
 namespace wordfilter {
@@ -265,6 +267,130 @@ TEST(JobInvariants, SeeWrongAnswersForPatternsWithSeveralStars) {
         ASSERT_NE(general, right) << row.pattern << ": the row does not tell the two apart";
         record(state, words, general);
         EXPECT_NE(check_answers(row.pattern, words, state), "") << row.pattern << ": general";
+    }
+}
+
+// The model of the reader on the points where the description of
+// "Input.txt" decides: where the count ends, what 0x1A and NUL do, and
+// which refusal comes first.
+struct ModelRow {
+    const char* name;
+    std::string job;
+    LoadStatus status;
+    std::int32_t word;  // the word refused
+    std::string pattern;
+    std::int32_t count;
+    std::vector<std::string> words;
+};
+
+TEST(ReaderModel, ReadsJobsAsDescribed) {
+    const std::string w30(30, 'w');
+    const ModelRow rows[] = {
+        {"count into a word", "p 3abc d e", LoadStatus::ok, 0, "p", 3, {"abc", "d", "e"}},
+        {"count then a point", "p 3.5 a b", LoadStatus::ok, 0, "p", 3, {".5", "a", "b"}},
+        {"count in hex", "p 0x10 a", LoadStatus::ok, 0, "p", 0, {}},
+        {"sign then a space", "p - 2 a b", LoadStatus::ok, 0, "p", 0, {}},
+        {"negative count", "p -2 a b", LoadStatus::ok, 0, "p", -2, {}},
+        {"saturated count", "p -99999999999 a", LoadStatus::ok, 0, "p", -COUNT_SATURATION, {}},
+        {"0x1A inside a word",
+         "p 3 ab\x1A"
+         "cd ef",
+         LoadStatus::ok,
+         0,
+         "p",
+         3,
+         {"ab", "", ""}},
+        {"NUL first and inside",
+         std::string("\0p 3 \0a b\0c", 11),
+         LoadStatus::ok,
+         0,
+         "",
+         3,
+         {"", "b", ""}},
+        {"whitespace bytes", "p\t2\v\fa\r\nb", LoadStatus::ok, 0, "p", 2, {"a", "b"}},
+        {"pattern before count",
+         std::string(32, '*') + " 101",
+         LoadStatus::pattern_too_long,
+         0,
+         "",
+         0,
+         {}},
+        {"count before words", "p 101 " + w30, LoadStatus::count_too_large, 0, "", 0, {}},
+        {"the first long word",
+         "p 3 a " + w30 + " " + w30,
+         LoadStatus::word_too_long,
+         2,
+         "",
+         0,
+         {}},
+        {"a NUL counts in a token's length",
+         "p 1 a" + std::string(1, '\0') + std::string(28, 'w'),
+         LoadStatus::word_too_long,
+         1,
+         "",
+         0,
+         {}},
+        {"a long token after the last word", "p 1 a " + w30, LoadStatus::ok, 0, "p", 1, {"a"}},
+    };
+    static ModelLoad load;
+    for (const ModelRow& row : rows) {
+        model_read_job(reinterpret_cast<const unsigned char*>(row.job.data()), row.job.size(),
+                       load);
+        EXPECT_EQ(load.status, row.status) << row.name;
+        EXPECT_EQ(load.word, row.word) << row.name;
+        if (row.status != LoadStatus::ok) {
+            continue;
+        }
+        EXPECT_EQ(load.state.pattern, row.pattern) << row.name;
+        EXPECT_EQ(load.state.pattern_end, static_cast<std::int32_t>(row.pattern.size()) - 1)
+            << row.name;
+        EXPECT_EQ(load.state.word_count, row.count) << row.name;
+        for (std::size_t i = 0; i < MAX_WORDS; ++i) {
+            const std::string word = i < row.words.size() ? row.words[i] : "";
+            EXPECT_EQ(load.state.words[i], word) << row.name << ", word slot " << i;
+        }
+    }
+}
+
+// check_read sees a read that differs from the model's in any one field,
+// or in its outcome; each row breaks one thing of a right read.
+TEST(JobInvariants, SeeAReadThatDiffersFromTheModel) {
+    struct Break {
+        const char* name;
+        std::string job;
+        std::function<void(FilterState&, LoadResult&)> apply;
+    };
+    const std::string accepted = "a*c 3 abc xyz ac";
+    const std::string refused = "* 3 a bb " + std::string(30, 'w');
+    const Break breaks[] = {
+        {"a word lost", accepted, [](FilterState& s, LoadResult&) { s.words[1][0] = '\0'; }},
+        {"a word past the count", accepted,
+         [](FilterState& s, LoadResult&) { s.words[3][0] = 'x'; }},
+        {"the pattern", accepted, [](FilterState& s, LoadResult&) { s.pattern[1] = '?'; }},
+        {"pattern_end", accepted, [](FilterState& s, LoadResult&) { s.pattern_end = 3; }},
+        {"word_count", accepted, [](FilterState& s, LoadResult&) { s.word_count = 2; }},
+        {"the suffix touched", accepted, [](FilterState& s, LoadResult&) { s.suffix[5] = 'x'; }},
+        {"match_count touched", accepted, [](FilterState& s, LoadResult&) { s.match_count = 1; }},
+        {"refused", accepted,
+         [](FilterState&, LoadResult& r) {
+             r = LoadResult{LoadStatus::word_too_long, 0, 1};
+         }},
+        {"a read error", accepted, [](FilterState&, LoadResult& r) { r.error = 5; }},
+        {"another word refused", refused, [](FilterState&, LoadResult& r) { r.word = 2; }},
+        {"accepted", refused,
+         [](FilterState&, LoadResult& r) {
+             r = LoadResult{LoadStatus::ok, 0, 0};
+         }},
+    };
+    static JobReader reader;
+    for (const Break& b : breaks) {
+        const auto* data = reinterpret_cast<const unsigned char*>(b.job.data());
+        FilterState state{};
+        open_memory_job(reader, data, b.job.size());
+        LoadResult result = read_job(state, reader);
+        ASSERT_EQ(check_read(data, b.job.size(), state, result), "") << b.name;
+        b.apply(state, result);
+        EXPECT_NE(check_read(data, b.job.size(), state, result), "") << b.name;
     }
 }
 

@@ -2,8 +2,10 @@
 """Checks that the program preset builds the way any system can: its link
 line has no -static (many systems ship no static C or C++ library) and its
 compile lines no -Werror (a newer compiler may warn about something new).
-The release preset, configured the same way, must show both, so that the
-check is seen to find them where they are.
+The packages preset, which a user runs to make the packages, links the
+program statically for the .tar.gz but must not stop at a new warning
+either. The release preset, configured the same way, must show both, so
+that the check is seen to find them where they are.
 
 usage: program_preset.py CMAKE SOURCE_DIR
 
@@ -26,25 +28,32 @@ def configure(cmake, source, preset, folder, *extra):
     return "-static" in link, any(flag.startswith("-Werror") for flag in flags)
 
 
+# Each preset, the options added to its configure, and whether its link
+# line of wordfilter must hold -static and its compile flags -Werror.
+PRESETS = [
+    ("program", [], False, False),
+    ("packages", [], True, False),
+    ("release", ["-DWORDFILTER_BUILD_TESTS=OFF"], True, True),
+]
+
+
 def main():
     cmake, source = sys.argv[1], sys.argv[2]
     failures = []
     with tempfile.TemporaryDirectory(prefix="wordfilter-presets-") as scratch:
-        static, werror = configure(cmake, source, "program", f"{scratch}/program")
-        if static:
-            failures.append("program preset: -static reaches the link line of wordfilter")
-        if werror:
-            failures.append("program preset: warnings are errors")
-        static, werror = configure(cmake, source, "release", f"{scratch}/release",
-                                   "-DWORDFILTER_BUILD_TESTS=OFF")
-        if not static:
-            failures.append("release preset: no -static found on the link line of wordfilter")
-        if not werror:
-            failures.append("release preset: no -Werror found in the compile flags")
+        for preset, extra, want_static, want_werror in PRESETS:
+            static, werror = configure(cmake, source, preset, f"{scratch}/{preset}", *extra)
+            if static != want_static:
+                failures.append(f"{preset} preset: -static is {'not ' if want_static else ''}"
+                                "on the link line of wordfilter")
+            if werror != want_werror:
+                failures.append(f"{preset} preset: warnings are {'not ' if want_werror else ''}"
+                                "errors")
     for failure in failures:
         print(failure)
     if not failures:
-        print("program preset: no -static, no -Werror; release preset: both")
+        print("program preset: no -static, no -Werror; packages preset: -static, no -Werror; "
+              "release preset: both")
     return 1 if failures else 0
 
 

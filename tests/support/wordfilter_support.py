@@ -1,0 +1,95 @@
+"""What the test scripts and the benchmark share about the program: the
+bytes of its report, how a script is told to run it, and what a check
+does when a tool it needs is missing.
+
+A script outside this folder imports it after putting the folder on its
+path:
+
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "support"))
+"""
+import os
+import shutil
+import sys
+
+# The completion message, CP949: "결과값은 Output.txt 에 출력되었습니다." and
+# CR LF.
+MESSAGE = bytes.fromhex(
+    "B0E1B0FAB0AAC0BA 204F75747075742E74787420 BFA120"
+    "C3E2B7C2B5C7BEFABDC0B4CFB4D9 2E 0D0A".replace(" ", ""))
+
+# The exit status that tells ctest a test was skipped.
+SKIPPED = 77
+
+
+def crlf(*lines):
+    """The lines, each ended with CR LF, as the program writes them."""
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def report(words):
+    """Output.txt for these accepted words: their count, then the words."""
+    return crlf(b"%d" % len(words), *words)
+
+
+def add_program_arguments(parser):
+    """Adds PROGRAM and --launcher WORD (repeatable) to an argparse parser.
+    Each --launcher gives one word of the command that runs PROGRAM (an
+    emulator and its arguments: --launcher=qemu-aarch64 --launcher=-L
+    --launcher=/usr/aarch64-linux-gnu)."""
+    parser.add_argument("program")
+    parser.add_argument("--launcher", action="append", default=[], metavar="WORD",
+                        help="a word of the command that runs PROGRAM, such as an emulator")
+
+
+def program_command(options):
+    """The command that runs the parsed PROGRAM: the launcher's words, then
+    PROGRAM's absolute path. A launcher that is not installed is a missing
+    tool (see require_tools)."""
+    if options.launcher:
+        require_tools(options.launcher[0])
+    return options.launcher + [os.path.abspath(options.program)]
+
+
+def run_checks(items, name, check, skip=lambda item: False):
+    """Runs check on each item that skip does not pass over and prints a
+    line for each, "ok   NAME" or "FAIL NAME" with the failures below it,
+    then the tally. check returns the item's failures as strings, none if
+    it passed. Returns the exit status: 1 if any item failed, else 0."""
+    passed = failed = skipped = 0
+    for item in items:
+        if skip(item):
+            skipped += 1
+            continue
+        failures = check(item)
+        if failures:
+            failed += 1
+            print(f"FAIL {name(item)}")
+            for failure in failures:
+                print(f"     {failure}")
+        else:
+            passed += 1
+            print(f"ok   {name(item)}")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed else 0
+
+
+def under_ci():
+    """Whether this runs under CI: the variable CI is set, and not to 0 or
+    false."""
+    return os.environ.get("CI", "").lower() not in ("", "0", "false")
+
+
+def require_tools(*names):
+    """Returns if every named command is on PATH (or is an executable path).
+    Otherwise ends the script: with status 1 under CI, where a check that cannot run must not pass, and with the
+    skipped status elsewhere. Either way it says which tool is missing."""
+    missing = [name for name in names if shutil.which(name) is None]
+    if not missing:
+        return
+    tools = ", ".join(missing)
+    script = os.path.basename(sys.argv[0])
+    if under_ci():
+        print(f"{script}: FAILED: {tools} not installed, and CI must run this check")
+        sys.exit(1)
+    print(f"{script}: skipped: {tools} not installed")
+    sys.exit(SKIPPED)
