@@ -17,15 +17,19 @@ shows them.
   Any other block whose first line looks like a prompt is an error, so
   that no session goes unchecked.
 - A manual page (mdoc): a literal display (.Bd -literal ... .Ed) whose
-  first line is a prompt is a session, and every display in EXAMPLES must
-  be one. Its text is read as roff shows it: \\e is a backslash, \\[uXXXX]
-  the character U+XXXX, \\& nothing; any other escape is an error.
+  first line is a prompt is a session, and every display in EXAMPLES (in
+  the Korean page, 예제) must be one. Its text is read as roff shows it:
+  \\e is a backslash, \\[uXXXX] the character U+XXXX, \\& nothing; any
+  other escape is an error.
 
 A POSIX session: a line that begins with "$ " holds a command, and the
 lines up to the next such line are what it prints, standard output and
 standard error together. Each command runs alone in `sh -c`, in the
 session's folder, with PROGRAM first on PATH as `wordfilter`; only files
-carry over from one command to the next. The text shown stands for its
+carry over from one command to the next. A command may start a job in
+the background (a writer on a named pipe): the command is done once every
+process it started has closed its output, and one that has not within
+COMMAND_SECONDS fails, its processes killed. The text shown stands for its
 UTF-8 bytes, and each line end for LF or CR LF, which a terminal shows
 alike: the output is compared once each CR LF in it is taken as LF.
 
@@ -44,6 +48,7 @@ import argparse
 import os
 import re
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
@@ -53,6 +58,10 @@ from wordfilter_support import (add_program_arguments, program_command,  # noqa:
                                 require_tools, run_checks)
 
 SH_PROMPT = "$ "
+# The heading of the section EXAMPLES, in each language's page.
+EXAMPLES_HEADINGS = {"EXAMPLES", "예제"}
+# How long a command may run, whatever it left in the background.
+COMMAND_SECONDS = 120
 CMD_PROMPT = re.compile(r"[A-Z]:\\[^>]*>(.*)")
 ROFF_ESCAPE = re.compile(r"\\(e|&|\[u([0-9A-F]{4,5})\]|.)")
 
@@ -139,7 +148,7 @@ def mdoc_sessions(path, text):
             sessions.append(Session(path, start, "sh", body))
         elif body and CMD_PROMPT.fullmatch(body[0]):
             sessions.append(Session(path, start, "cmd", body))
-        elif section == "EXAMPLES":
+        elif section in EXAMPLES_HEADINGS:
             raise DocumentError(f"{path}:{start}: a display in EXAMPLES that is not a session")
     return sessions
 
@@ -202,14 +211,31 @@ def write_shown_input(folder, session, steps):
         job.write(data)
 
 
+def run_sh(command, folder, env):
+    """What command prints, standard error included, once every process it
+    started has closed its output; None if that takes longer than
+    COMMAND_SECONDS. It runs in a process group of its own, which is
+    killed then, background jobs and all."""
+    with subprocess.Popen(["sh", "-c", command], cwd=folder, env=env,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, start_new_session=True) as proc:
+        try:
+            return proc.communicate(timeout=COMMAND_SECONDS)[0]
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.communicate()
+            return None
+
+
 def check_sh(steps, folder, tools):
     failures = []
     for command, shown in steps:
         env = dict(os.environ, PATH=tools + os.pathsep + os.environ.get("PATH", ""), LC_ALL="C")
-        proc = subprocess.run(["sh", "-c", command], cwd=folder, env=env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=120)
-        got = proc.stdout.replace(b"\r\n", b"\n")
+        printed = run_sh(command, folder, env)
+        if printed is None:
+            failures.append(f"$ {command}\n       did not end within {COMMAND_SECONDS} seconds")
+            break  # the files that the next commands expect may be missing
+        got = printed.replace(b"\r\n", b"\n")
         want = "".join(line + "\n" for line in shown).encode("utf-8")
         if got != want:
             failures.append(f"$ {command}\n       prints {got!r}\n     document {want!r}")
