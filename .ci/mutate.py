@@ -51,9 +51,9 @@ DEFAULT_SAMPLE = 0.35
 DEFAULT_SEED = 1
 
 # Tests that exercise no line of src/, left out of the suite:
-# manual_page checks the manual page's text, program_preset how the
+# manual_page* check the manual pages' text, program_preset how the
 # program preset configures and links, and ci_* CI's own scripts.
-NOT_SRC_TESTS = re.compile(r"manual_page|program_preset|ci_.*")
+NOT_SRC_TESTS = re.compile(r"manual_page.*|program_preset|ci_.*")
 
 # A test that passes in BASE seconds gets this long under a change before
 # it counts as hung (and the change as caught).
