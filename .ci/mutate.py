@@ -21,7 +21,7 @@ changed. Lines compiled only for Windows are not judged here: the Linux
 build does not compile them (the Windows step tests that build).
 
 usage:
-  mutate.py [--quick [--sample FRACTION] [--seed N]] [--only REGEX]
+  mutate.py [--quick [--sample FRACTION] [--seed N] | --only REGEX | --listed]
             [--build-dir DIR] [--write-survivors FILE] [--jobs N]
   mutate.py --list      print every change, one per line, and stop
 
@@ -746,6 +746,8 @@ def select(mutants, listed, args):
     if args.only:
         pattern = re.compile(args.only)
         return [m for m in runnable if pattern.search(m.key)], f"matching {args.only!r}"
+    if args.listed:
+        return [m for m in runnable if m.key in listed], "the listed ones"
     if not args.quick:
         return runnable, "every change"
     changed, base = changed_lines(args.list_file)
@@ -868,6 +870,8 @@ def main():
     parser.add_argument("--sample", type=float, default=DEFAULT_SAMPLE)
     parser.add_argument("--seed", type=int, default=DEFAULT_SEED)
     parser.add_argument("--only", help="run only the changes whose key matches this regex")
+    parser.add_argument("--listed", action="store_true",
+                        help="run only the changes of the list, to check it against the tests")
     parser.add_argument("--list", action="store_true", help="print every change and stop")
     parser.add_argument("--build-dir", default=DEFAULT_BUILD_DIR)
     parser.add_argument("--list-file", type=Path, default=LIST_FILE)
