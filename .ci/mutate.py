@@ -3,8 +3,10 @@
 program's sources, rebuilds, and runs the tests that exercise src/. A
 change that leaves every test green is a survivor. Survivors that cannot
 change what the program does are listed, each with its reason, in
-.ci/mutation_harmless.txt; any other survivor fails the run, and so does
-a listed change that the tests now catch or that no longer exists.
+.ci/mutation_harmless.txt, and so are the overruns that only the suite
+built with AddressSanitizer catches (each is run there too, and must be
+caught). Any other survivor fails the run, and so does a listed change
+that the tests now catch or that no longer exists.
 
 The changes, each made alone:
   - a comparison flipped: == and !=, < and >=, <= and >, > and <=, >= and <
