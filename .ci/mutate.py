@@ -742,6 +742,11 @@ def touches(mutant, changed):
     return lines is None or any(n in lines for n in range(mutant.line, mutant.last_line + 1))
 
 
+def plural(count, noun):
+    """COUNT NOUN, with an s unless COUNT is 1."""
+    return f"{count} {noun}" if count == 1 else f"{count} {noun}s"
+
+
 def select(mutants, listed, args):
     """The mutants to run and a sentence saying how they were chosen."""
     runnable = [m for m in mutants if not m.windows_only]
@@ -897,6 +902,9 @@ def main():
     chosen, how = select(mutants, listed, args)
     print(f"mutation: {len(mutants)} changes in {len(originals)} files of src/; "
           f"running {len(chosen)}: {how}", flush=True)
+    if not chosen:
+        print("mutation: no change to run; a run that tests nothing proves nothing")
+        return 1
 
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, on_signal)
@@ -963,13 +971,13 @@ def judge(mutants, result, listed, args, seconds):
     build_time = sum(o.build_seconds for o in outcomes + asan_outcomes)
     test_time = sum(o.test_seconds for o in outcomes + asan_outcomes)
     runs = len(outcomes) + len(asan_outcomes)
-    print(f"\nmutation: {runs} builds of a change in {seconds / 60:.1f} min "
+    print(f"\nmutation: {plural(runs, 'build')} of a change in {seconds / 60:.1f} min "
           f"({seconds / max(runs, 1):.1f} s each; {build_time / 60:.1f} min building, "
-          f"{test_time / 60:.1f} min testing); {uncompiled} changes did not build; "
+          f"{test_time / 60:.1f} min testing); {plural(uncompiled, 'change')} did not build; "
           f"{windows} on lines compiled only for Windows are not judged here")
     print(f"mutation: {len(caught) + len(sanitized)} of {len(compiled)} compiled changes caught"
           f" ({len(sanitized)} of them only under AddressSanitizer), {len(harmless)} listed as "
-          f"harmless, {len(unlisted)} unlisted survivors")
+          f"harmless, {plural(len(unlisted), 'unlisted survivor')}")
     failed = any(items for items, _, _ in problems)
     return 1 if failed else 0
 
