@@ -3,10 +3,11 @@
 program's sources, rebuilds, and runs the tests that exercise src/. A
 change that leaves every test green is a survivor. Survivors that cannot
 change what the program does are listed, each with its reason, in
-.ci/mutation_harmless.txt, and so are the overruns that only the suite
-built with AddressSanitizer catches (each is run there too, and must be
-caught). Any other survivor fails the run, and so does a listed change
-that the tests now catch or that no longer exists.
+.ci/mutation_harmless.txt, and so are the changes that overrun memory:
+what those do in the release build depends on what lies past the
+overrun, so they are judged by the suite built with AddressSanitizer
+alone, which must catch them. Any other survivor fails the run, and so
+does a listed change that the tests now catch or that no longer exists.
 
 The changes, each made alone:
   - a comparison flipped: == and !=, < and >=, <= and >, > and <=, >= and <
@@ -513,9 +514,10 @@ def all_mutants():
 # line and what it does (and #N when the same change recurs on the same
 # text), under a line giving its group and reason:
 #   why: REASON    the change cannot alter what the program does
-#   asan: REASON   the release build runs on unharmed, but the change
-#                  overruns memory, and the suite built with
-#                  AddressSanitizer (the asan preset) must catch it
+#   asan: REASON   the change overruns memory, so the release build may
+#                  or may not show it (that depends on what lies past the
+#                  overrun); it is judged in the suite built with
+#                  AddressSanitizer (the asan preset), which must catch it
 # A reason may go on over lines that start with "+ ".
 
 ENTRY_RE = re.compile(r"^(\S+), (\S+): `(.*)` (.+?)(?: #(\d+))?$")
@@ -836,9 +838,9 @@ def git_src_state():
 
 
 def run_all(chosen, listed, originals, args):
-    """Runs chosen in the release build, then the survivors listed in the
-    asan group in the sanitizer build. Returns (outcomes, asan outcomes)
-    or an error message."""
+    """Runs chosen in the release build, then those listed in the asan
+    group in the sanitizer build, whatever the release build made of
+    them. Returns (outcomes, asan outcomes) or an error message."""
     release = Build("release", args.build_dir, args.jobs)
     error = release.prepare()
     if error:
@@ -850,7 +852,7 @@ def run_all(chosen, listed, originals, args):
         outcomes.append(try_mutant(mutant, originals[mutant.path], release))
         report_progress(number, len(chosen), outcomes[-1])
     asan_outcomes = []
-    under_asan = [o.mutant for o in outcomes if o.result == "survived" and
+    under_asan = [o.mutant for o in outcomes if o.result != "uncompiled" and
                   o.mutant.key in listed and listed[o.mutant.key].group == "asan"]
     if under_asan:
         sanitized = Build("asan", args.build_dir + "-asan", args.jobs)
@@ -936,7 +938,9 @@ def judge(mutants, result, listed, args, seconds):
     by_key = {o.mutant.key: o for o in outcomes}
     existing = {m.key: m for m in mutants}
     compiled = [o for o in outcomes if o.result != "uncompiled"]
-    caught = [o for o in compiled if o.result == "caught"]
+    asan_group = {k for k, listing in listed.items() if listing.group == "asan"}
+    # The asan group's verdicts come from the sanitizer build alone.
+    caught = [o for o in compiled if o.result == "caught" and o.mutant.key not in asan_group]
     survivors = [o for o in compiled if o.result == "survived"]
     unlisted = [o for o in survivors if o.mutant.key not in listed]
     harmless = [o for o in survivors if o.mutant.key in listed and
@@ -976,7 +980,7 @@ def judge(mutants, result, listed, args, seconds):
           f"{test_time / 60:.1f} min testing); {plural(uncompiled, 'change')} did not build; "
           f"{windows} on lines compiled only for Windows are not judged here")
     print(f"mutation: {len(caught) + len(sanitized)} of {len(compiled)} compiled changes caught"
-          f" ({len(sanitized)} of them only under AddressSanitizer), {len(harmless)} listed as "
+          f" ({len(sanitized)} of them by the AddressSanitizer build), {len(harmless)} listed as "
           f"harmless, {plural(len(unlisted), 'unlisted survivor')}")
     failed = any(items for items, _, _ in problems)
     return 1 if failed else 0
