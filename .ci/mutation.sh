@@ -7,10 +7,11 @@
 # first failure; a change that hangs is killed and counts as caught. A
 # change that every test passes must be listed, with the reason it cannot
 # change what the program does, in .ci/mutation_harmless.txt (or, for an
-# overrun that only AddressSanitizer sees, be caught by the suite built
-# with the asan preset); the step fails on any other survivor, on a
-# listed change the tests now catch and on a listed one that no longer
-# exists. Every change runs (about 20 minutes on two busy cores); --quick
+# overrun of memory, be listed as one and caught by the suite built with
+# the asan preset); the step fails on any other survivor, on a listed
+# change the tests now catch, on a listed one that no longer exists and
+# on a run that selects no change. Every change runs (12 to 13 minutes
+# on two cores); --quick
 # runs the changes to lines of src/ changed since the list's last commit,
 # every listed change and a fixed-seed sample of the rest. The score comes
 # last.
