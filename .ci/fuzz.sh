@@ -43,7 +43,9 @@ fi
 # Every input of the run (those it kept and the seeds it started from) is
 # replayed, and the target shows for each what the reader took from its
 # descriptor; unless some input was read in two pieces or more, and some
-# across 64 KiB, the run proved nothing about refill.
+# across 64 KiB, the file path did not cut the jobs as their read plans
+# say (a fault of fuzz/file_read_check.cpp), and the run proved nothing
+# about refill.
 replay=$(WORDFILTER_FUZZ_READS=1 build/fuzz/fuzz/wordfilter_fuzz -runs=0 \
   "$work" fuzz/corpus tests/fuzz/regressions 2>&1) || {
   echo "fuzz: replaying the inputs of the run failed:"

@@ -33,10 +33,8 @@ need_test_build() {
   need_manual_tools
 }
 
-# need_manual_tools asks for the tools of the manual page's test, which
-# every test preset runs: it leaves out the check of a tool that is
-# missing, and is skipped without both, so the suite would pass without
-# it.
+# need_manual_tools asks for the tools of the manual pages' tests, which
+# every test preset runs: under CI they fail without both.
 need_manual_tools() {
   need mandoc mandoc
   need man-db man

@@ -23,10 +23,9 @@ need cmake cmake
 need g++ g++
 need python3 python3
 need git git
-need mandoc mandoc
+need_manual_tools
 need strip-nondeterminism strip-nondeterminism
 need lintian lintian
-need man-db man
 need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++
 need g++-mingw-w64-i686 i686-w64-mingw32-g++
 need_wine win32

@@ -19,9 +19,8 @@ prefix=$processor-w64-mingw32
 need cmake cmake
 need python3 python3
 need "$compiler" "$prefix-g++"
-# The manual page's test, and the HTML page of the Windows package.
-need mandoc mandoc
-need man-db man
+# The manual pages' tests, and the HTML pages of the Windows package.
+need_manual_tools
 need_wine "$bits"
 install_needed
 

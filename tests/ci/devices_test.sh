@@ -17,7 +17,8 @@ trap 'rm -rf "$scratch"' EXIT
 
 if ! mknod "$scratch/probe" c 1 3 2>"$scratch/probe.err"; then
   echo "mknod cannot make a device here ($(cat "$scratch/probe.err")); this test needs root"
-  # Under CI (CI set, and not to 0 or false) a check that cannot run fails.
+  # Under CI (CI set, and not to 0 or false: the rule of under_ci in
+  # tests/support/wordfilter_support.py) a check that cannot run fails.
   case ${CI:-} in
     "" | 0 | [Ff][Aa][Ll][Ss][Ee]) exit 77 ;;
     *) exit 1 ;;

@@ -71,7 +71,15 @@ class MarkedBlocks(unittest.TestCase):
             ("other fences between them",
              fence("console", "$ " + ran("console")) + fence("sh ci", ran("build"))
              + fence("bash ci", ran("bash")) + fence("sh cix", ran("cix"))
-             + fence("shci", ran("shci")) + fence("", ran("plain")) + fence("sh ci", ran("test")),
+             + fence("shci", ran("shci")) + fence("sh ci x", ran("more")) + fence("", ran("plain"))
+             + fence("sh ci", ran("test")),
+             ["build", "test"]),
+            ("a fence line with an info string inside a block, which does not close it",
+             fence("text", "```sh ci", ran("shown")) + fence("sh ci", ran("build"))
+             + fence("sh ci", ran("test")),
+             ["build", "test"]),
+            ("backticks with a backtick after them, which open no block",
+             "```sh `ci`\n" + fence("sh ci", ran("build")) + fence("sh ci", ran("test")),
              ["build", "test"]),
             ("a marked fence shown inside a longer fence",
              "````markdown\n" + fence("sh ci", ran("shown")) + "````\n"
@@ -171,6 +179,7 @@ class Refused(unittest.TestCase):
             ("function f {", "'function' " + compound),
             ("cat <<EOF", "a here-document's lines would be taken for commands"),
             ("false && true; true", "';' " + hidden),
+            ("echo 'a' && true; true", "';' " + hidden),
             ("sleep 1 &", "'&' " + hidden),
             ("(", parse),
             ("true && (true", parse),
@@ -183,6 +192,12 @@ class Refused(unittest.TestCase):
                 self.assertNotEqual(status, 0, script)
                 self.assertIn(f"line 3: {line}: ", error)
                 self.assertIn(reason, error)
+
+    def test_a_marked_block_never_closed_is_refused(self):
+        markdown = fence("sh ci", ran("build")) + fence("sh ci", ran("test")) + "```sh ci\ntrue\n"
+        status, script, error = generate(markdown)
+        self.assertNotEqual(status, 0, script)
+        self.assertIn("line 7: the block marked sh ci is never closed", error)
 
     def test_a_block_that_ends_inside_a_command_is_refused(self):
         for end in ("\\", "&&", "||", "|"):
