@@ -9,5 +9,5 @@ install_needed
 
 cmake --preset asan
 cmake --build --preset asan -j2
-# A suite that registered no test must not pass for one that passed.
+# The preset fails a run that finds no test, as every test preset does.
 ctest --preset asan
