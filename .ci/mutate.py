@@ -195,8 +195,6 @@ def tokenize(text):
             continue
         if kind == "raw":
             kind = "str"
-        if kind == "delim":
-            kind = "str"
         line = bisect.bisect_right(line_starts, match.start())
         tokens.append(Token(kind, match.group(), match.start(), match.end(), line))
     return tokens, directives
@@ -873,15 +871,16 @@ def run_all(chosen, listed, originals, args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--quick", action="store_true",
+    mode = parser.add_mutually_exclusive_group()
+    mode.add_argument("--quick", action="store_true",
                         help="run the changes to lines changed since the list's last commit, "
                         "the listed ones and a sample of the rest")
     parser.add_argument("--sample", type=float, default=DEFAULT_SAMPLE)
     parser.add_argument("--seed", type=int, default=DEFAULT_SEED)
-    parser.add_argument("--only", help="run only the changes whose key matches this regex")
-    parser.add_argument("--listed", action="store_true",
+    mode.add_argument("--only", help="run only the changes whose key matches this regex")
+    mode.add_argument("--listed", action="store_true",
                         help="run only the changes of the list, to check it against the tests")
-    parser.add_argument("--list", action="store_true", help="print every change and stop")
+    mode.add_argument("--list", action="store_true", help="print every change and stop")
     parser.add_argument("--build-dir", default=DEFAULT_BUILD_DIR)
     parser.add_argument("--list-file", type=Path, default=LIST_FILE)
     parser.add_argument("--write-survivors", type=Path)
@@ -952,7 +951,7 @@ def judge(mutants, result, listed, args, seconds):
              (k in by_key and by_key[k].result == "uncompiled")]
     if args.write_survivors:
         args.write_survivors.write_text(
-            "".join(o.mutant.key + "\n" for o in survivors), encoding="utf-8")
+            "".join(o.mutant.key + "\n" for o in unlisted), encoding="utf-8")
     name = args.list_file.name
     problems = [
         (unlisted, f"survived and not listed in {name}; each needs a test that catches it "
@@ -976,7 +975,7 @@ def judge(mutants, result, listed, args, seconds):
     test_time = sum(o.test_seconds for o in outcomes + asan_outcomes)
     runs = len(outcomes) + len(asan_outcomes)
     print(f"\nmutation: {plural(runs, 'build')} of a change in {seconds / 60:.1f} min "
-          f"({seconds / max(runs, 1):.1f} s each; {build_time / 60:.1f} min building, "
+          f"({(build_time + test_time) / max(runs, 1):.1f} s each; {build_time / 60:.1f} min building, "
           f"{test_time / 60:.1f} min testing); {plural(uncompiled, 'change')} did not build; "
           f"{windows} on lines compiled only for Windows are not judged here")
     print(f"mutation: {len(caught) + len(sanitized)} of {len(compiled)} compiled changes caught"
