@@ -44,9 +44,9 @@ struct FileReads {
 
 // check_file_read reads the job held in data[0, size) from memory, and
 // through the file path from a socket that returns the reads of plan;
-// both must give the same outcome and state, without a read error, and
-// the same as the model of the reader. taken, when given, receives what
-// the file path read.
+// both must give the same outcome and state, without a read error (the
+// job read from memory is held to the model of the reader by the whole
+// run's check). taken, when given, receives what the file path read.
 std::string check_file_read(const unsigned char* data, std::size_t size, const ReadPlan& plan,
                             FileReads* taken = nullptr);
 

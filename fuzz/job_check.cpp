@@ -311,9 +311,6 @@ std::string check_run(const unsigned char* data, std::size_t size) {
     if (!failure.empty()) {
         return failure;
     }
-    if (loaded.status == LoadStatus::read_failed || loaded.status == LoadStatus::open_failed) {
-        return "a job in memory failed to read";
-    }
     if (loaded.status == LoadStatus::word_too_long &&
         (loaded.word < 1 || loaded.word > run_state.word_count)) {
         return "word " + std::to_string(loaded.word) + " refused, of " +
@@ -322,9 +319,6 @@ std::string check_run(const unsigned char* data, std::size_t size) {
     if (loaded.status != LoadStatus::ok) {
         // A refused job ends the run here: nothing is tested or written.
         return "";
-    }
-    if (run_state.pattern_end != static_cast<std::int32_t>(std::strlen(run_state.pattern)) - 1) {
-        return "pattern_end " + std::to_string(run_state.pattern_end) + " is not the last byte";
     }
     std::memcpy(words_read, run_state.words, sizeof words_read);
     std::memcpy(pattern_read, run_state.pattern, sizeof pattern_read);

@@ -43,8 +43,8 @@ Token next_token(Input& input) {
     return Token{token.bytes, static_cast<std::size_t>(input.at - token.bytes)};
 }
 
-// Stores token as the text of a zeroed slot of capacity bytes: its bytes
-// up to its first NUL. The token must fit with its terminator.
+// Stores token as the text of a zeroed slot: its bytes up to its first
+// NUL. The token must fit with its terminator.
 void store(const Token& token, char* slot) {
     const void* nul = std::memchr(token.bytes, '\0', token.length);
     const std::size_t stored =

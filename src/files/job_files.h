@@ -68,10 +68,11 @@ void open_descriptor_job(JobReader& reader, int fd);
 
 // read_job fills pattern, word_count, pattern_end and words of state
 // from reader. A job beyond the capacities of FilterState is refused
-// rather than cut. Each token read is stored with its own NUL, whatever
-// its field held; an item that is missing leaves its field as it was,
-// which in the zeroed state of a run is zero or empty (a word_count kept
-// so must be at most MAX_WORDS).
+// rather than cut. Each token taken is stored with its own NUL, whatever
+// its field held (a token refused as too long may be left without one);
+// an item that is missing leaves its field as it was, which in the
+// zeroed state of a run is zero or empty (a word_count kept so must be at
+// most MAX_WORDS).
 // Once the byte that ends the last announced word (or the count, when it
 // announces none) is in, no further read is made: a job from a pipe is
 // done without waiting for the pipe to close.

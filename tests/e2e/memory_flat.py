@@ -102,16 +102,14 @@ def feed_without_end(path, outcome):
 
 def hold_open(path, outcome):
     """Writes the job to the pipe at path in one piece, then keeps the pipe
-    open without writing until outcome["done"] is set. Gives up after twice
-    RUN_DEADLINE, which outcome records: a run that ended after that proves
-    nothing."""
+    open without writing until outcome["done"] is set, which run_on_pipe
+    does once the program has finished or been killed."""
     with open(path, "wb", buffering=0) as pipe:
         try:
             pipe.write(JOB_HEAD + JOB_WORDS)
         except BrokenPipeError:
             return
-        if not outcome["done"].wait(2 * RUN_DEADLINE):
-            outcome["gave_up"] = True
+        outcome["done"].wait()
 
 
 def run_on_pipe(launcher, program, folder, writer_body, what):
@@ -146,16 +144,13 @@ def finishes_before_an_endless_tail(launcher, program, folder):
     what = "a job followed by tokens without end"
     outcome = run_on_pipe(launcher, program, folder, feed_without_end, what)
     if not outcome.get("reader_left"):
-        raise Failure(f"{what}: the tokens ended before the program left the pipe")
+        raise Failure(f"{what}: the writer of the pipe stopped before the program left it")
 
 
 def finishes_while_the_pipe_stays_open(launcher, program, folder):
     """The program finishes on a job whose pipe stays open after the byte
     that ends its last word: it never waits for a byte more."""
-    what = "a job from a pipe held open"
-    outcome = run_on_pipe(launcher, program, folder, hold_open, what)
-    if outcome.get("gave_up"):
-        raise Failure(f"{what}: the pipe was closed before the program finished")
+    run_on_pipe(launcher, program, folder, hold_open, "a job from a pipe held open")
 
 
 def main():

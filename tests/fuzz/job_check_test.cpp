@@ -290,8 +290,9 @@ TEST(ReaderModel, ReadsJobsAsDescribed) {
         {"count then a point", "p 3.5 a b", LoadStatus::ok, 0, "p", 3, {".5", "a", "b"}},
         {"count in hex", "p 0x10 a", LoadStatus::ok, 0, "p", 0, {}},
         {"sign then a space", "p - 2 a b", LoadStatus::ok, 0, "p", 0, {}},
+        {"plus sign", "p +2 a b", LoadStatus::ok, 0, "p", 2, {"a", "b"}},
         {"negative count", "p -2 a b", LoadStatus::ok, 0, "p", -2, {}},
-        {"saturated count", "p -99999999999 a", LoadStatus::ok, 0, "p", -COUNT_SATURATION, {}},
+        {"saturated count", "p -99999999999 a", LoadStatus::ok, 0, "p", -1000000000, {}},
         {"0x1A inside a word",
          "p 3 ab\x1A"
          "cd ef",
