@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks that the program preset builds the way any system can: its link
-line has no -static (many systems ship no static C or C++ library) and its
-compile lines no -Werror (a newer compiler may warn about something new).
+line has no -static or -static-pie (many systems ship no static C or C++
+library) and its compile lines no -Werror (a newer compiler may warn about
+something new; -Werror=format-security, which turns one warning only into
+an error, is part of the hardening).
 The packages preset, which a user runs to make the packages, links the
 program statically for the .tar.gz but must not stop at a new warning
 either. The release preset, configured the same way, must show both, so
@@ -25,7 +27,8 @@ def configure(cmake, source, preset, folder, *extra):
     target = Path(folder, "CMakeFiles", "wordfilter.dir")
     link = target.joinpath("link.txt").read_text(encoding="utf-8").split()
     flags = target.joinpath("flags.make").read_text(encoding="utf-8").split()
-    return "-static" in link, any(flag.startswith("-Werror") for flag in flags)
+    return (any(flag in ("-static", "-static-pie") for flag in link),
+            any(flag == "-Werror" for flag in flags))
 
 
 # Each preset, the options added to its configure, and whether its link

@@ -1,0 +1,71 @@
+// Faults planted on purpose, which the hardened build must stop with the
+// C or C++ library's own message instead of running on:
+//
+//   planted_faults overrun N    writes N bytes into an 8-byte stack array
+//   planted_faults copy N       copies N bytes into an 8-byte array
+//   planted_faults index N      reads element N of a 3-element vector
+//
+// N comes from the command line, so the compiler cannot see the fault.
+// With N inside the object, each exits with status 0.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Writes size bytes of 'x' from at, one at a time: the compiler knows
+// neither the size of what at points to nor the size, and no fortified
+// call is made.
+[[gnu::noinline]] void fill(char* at, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        at[i] = 'x';
+    }
+}
+
+// Fills size bytes of an array of 8 on the stack: only the frame's
+// canary can notice an overrun.
+[[gnu::noinline]] int overrun(std::size_t size) {
+    char buffer[8];
+    fill(buffer, size);
+    return buffer[0];
+}
+
+// Copies size bytes into an array of 8 with memcpy, which the fortified
+// C library checks against the array's size.
+[[gnu::noinline]] int copy(std::size_t size) {
+    static const char source[64] = "a source longer than the array it is copied to";
+    char target[8];
+    std::memcpy(target, source, size);
+    return std::puts(std::string(target, size < sizeof target ? size : sizeof target).c_str());
+}
+
+// Reads element at of a vector of 3, which the C++ library's assertions
+// check.
+[[gnu::noinline]] int index(std::size_t at) {
+    const std::vector<int> numbers{1, 2, 3};
+    return numbers[at] == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: planted_faults overrun|copy|index N\n", stderr);
+        return 2;
+    }
+    const std::string fault = argv[1];
+    const std::size_t size = std::strtoul(argv[2], nullptr, 10);
+    if (fault == "overrun") {
+        return overrun(size) == 'x' ? 0 : 1;
+    }
+    if (fault == "copy") {
+        return copy(size) < 0;
+    }
+    if (fault == "index") {
+        return index(size);
+    }
+    std::fputs("planted_faults: unknown fault\n", stderr);
+    return 2;
+}
