@@ -30,15 +30,17 @@ program="$PWD/build/$preset/wordfilter.exe"
 
 # Statically linked: only DLLs that come with Windows may be imported.
 # MinGW-w64 as Debian builds it links the C runtime of every Windows,
-# msvcrt.dll; the program imports that and KERNEL32.dll, nothing else.
+# msvcrt.dll; the program imports that, KERNEL32.dll and ADVAPI32.dll
+# (whose CryptGenRandom seeds the stack protector's canary, in every
+# Windows since NT), nothing else.
 # Any other DLL (ucrtbase.dll and the api-ms-win-* sets that a UCRT
 # toolchain would bring, part of Windows only since Windows 10) means the
 # toolchain or the program changed what the .exe needs: look before
 # allowing it here.
 dlls=$("$prefix-objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
 echo "imports: $(echo "$dlls" | tr '\n' ' ')"
-if echo "$dlls" | grep -viqE '^(kernel32|msvcrt)\.dll$'; then
-  echo "wordfilter.exe imports a DLL other than KERNEL32.dll and msvcrt.dll" >&2
+if echo "$dlls" | grep -viqE '^(kernel32|msvcrt|advapi32)\.dll$'; then
+  echo "wordfilter.exe imports a DLL other than KERNEL32.dll, msvcrt.dll and ADVAPI32.dll" >&2
   exit 1
 fi
 

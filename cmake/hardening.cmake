@@ -32,6 +32,9 @@ if(WORDFILTER_HARDEN)
   target_compile_options(wordfilter_hardening INTERFACE
     "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>"
     -fstack-protector-strong -Wformat=2 -Werror=format-security)
+  # MinGW-w64 links its stack protector (libssp, statically) only when
+  # the link too names the flag.
+  target_link_options(wordfilter_hardening INTERFACE -fstack-protector-strong)
   target_compile_definitions(wordfilter_hardening INTERFACE _GLIBCXX_ASSERTIONS)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_compile_options(wordfilter_hardening INTERFACE -fstack-clash-protection -fPIE)

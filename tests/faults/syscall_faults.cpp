@@ -79,6 +79,7 @@ extern "C" {
 int __real_open(const char* path, int flags, ...);
 ssize_t __real_read(int fd, void* buffer, size_t size);
 std::FILE* __real_fopen(const char* path, const char* mode);
+int __real___open_2(const char* path, int flags);
 
 int __wrap_open(const char* path, int flags, ...) {
     unsigned int mode = 0;
@@ -95,6 +96,17 @@ int __wrap_open(const char* path, int flags, ...) {
         return -1;
     }
     return __real_open(path, flags, mode);
+}
+
+// The fortified C library's open without a mode, which a hardened build
+// calls where the flags are not known when compiling.
+int __wrap___open_2(const char* path, int flags) {
+    int error = 0;
+    if (wordfilter::faults::open_fails(path, &error)) {
+        errno = error;
+        return -1;
+    }
+    return __real___open_2(path, flags);
 }
 
 std::FILE* __wrap_fopen(const char* path, const char* mode) {

@@ -1,8 +1,9 @@
 // Faults injected into the C library calls through which the program
 // meets the system. A test binary linked with syscall_faults.cpp and
-// -Wl,--wrap=open,--wrap=read,--wrap=fopen sends every call of those
-// three from its objects (the program's included) through the wrappers
-// there, which pass the call on unless a fault is planned for it.
+// -Wl,--wrap=open,--wrap=__open_2,--wrap=read,--wrap=fopen sends every
+// call of those three from its objects (the program's included, open's
+// fortified form too) through the wrappers there, which pass the call on
+// unless a fault is planned for it.
 #ifndef WORDFILTER_TESTS_FAULTS_SYSCALL_FAULTS_H
 #define WORDFILTER_TESTS_FAULTS_SYSCALL_FAULTS_H
 
