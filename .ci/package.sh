@@ -4,7 +4,7 @@
 # different folders, one after the other and under different umasks:
 # every package, program and SHA256SUMS must come out byte for byte the
 # same, and each SHA256SUMS must check. Then checks the packages as a user
-# gets them: lintian finds no error and no warning in the .deb, which
+# gets them: lintian -I --pedantic finds nothing in the .deb, which
 # names its dependencies and holds the changelog, the copyright file and
 # both compressed manual pages; each .deb installs into a scratch root,
 # and its program, the program of each .tar.gz and, under Wine, the .exe
@@ -14,7 +14,8 @@
 # both READMEs and no developer document. The packages for x86-64 Linux
 # and Windows come with siblings that hold the same files: a .deb and a
 # .tar.gz for 64-bit ARM Linux, whose program runs under qemu-user, and a
-# .zip for 32-bit Windows.
+# .zip for 32-bit Windows. Last, .ci/hardening.sh checks the hardening of
+# the x86-64 .deb's and .tar.gz's programs and of both .exe files.
 . "$(dirname "$0")/prelude.sh" || exit
 
 . .ci/wine.sh
@@ -208,7 +209,7 @@ same_members() {
 # its documents.
 check_deb() {
   local name=$1 deb=$2 root=$work/$1-root doc man field arch depend depends package relation wanted
-  local have
+  local have tags
   shift 2
   echo "-- the $name"
   dpkg-deb --info "$deb"
@@ -222,8 +223,10 @@ check_deb() {
   dpkg-deb --field "$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' ||
     fail "$name: Depends does not name libc6: $(dpkg-deb --field "$deb" Depends)"
   echo "-- lintian"
-  lintian --fail-on error,warning "$deb" || fail "$name: lintian reports an error or a warning"
-  echo "$name: no error or warning from lintian"
+  tags=$(lintian -I --pedantic --fail-on error,warning,info,pedantic "$deb") ||
+    fail "$name: lintian -I --pedantic reports: $tags"
+  [ -z "$tags" ] || fail "$name: lintian -I --pedantic reports: $tags"
+  echo "$name: no tag from lintian -I --pedantic"
   # This machine, where its program runs below, meets each dependency
   # with its packages of the .deb's architecture.
   arch=$(dpkg-deb --field "$deb" Architecture)
@@ -316,3 +319,5 @@ check_tgz arm64.tar.gz "$first/$arm64_tgz" qemu-aarch64-static
 same_members arm64.tar.gz "$first/$arm64_tgz" "$first/$tgz"
 check_zip win32.zip "$first/$win32_zip"
 same_members win32.zip "$first/$win32_zip" "$first/$zip"
+
+bash .ci/hardening.sh "$first/$deb" "$first/$tgz" "$first/$zip" "$first/$win32_zip"

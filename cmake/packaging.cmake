@@ -11,8 +11,9 @@
 # - debian: what the .deb holds in their place, as Debian's policy asks:
 #   the program linked dynamically (its dependencies computed by
 #   dpkg-shlibdeps), the manual pages and the changelog compressed with
-#   gzip -9n, and the copyright file. Only cpack installs it, for the .deb
-#   (cmake/package_config.cmake picks the components of each package).
+#   gzip -9n, the copyright file and lintian's overrides. Only cpack
+#   installs it, for the .deb (cmake/package_config.cmake picks the
+#   components of each package).
 #
 # The manual page comes in English (doc/wordfilter.1) and in Korean
 # (doc/wordfilter.ko.1, UTF-8). Both take the program's version from
@@ -124,8 +125,24 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   endif()
   install(TARGETS ${wordfilter_deb_program} RUNTIME DESTINATION ${wordfilter_bin_dir}
     COMPONENT debian EXCLUDE_FROM_ALL)
+  # The installed program loses the compilers' .comment section (and a
+  # section named .note, if any), as Debian's own packaging strips it; its
+  # other notes stay: the build id, and the one that marks control-flow
+  # protection. Both Linux packages' programs, after cpack's strip.
+  set(wordfilter_drop_comment [[
+    execute_process(COMMAND "@CMAKE_OBJCOPY@" --remove-section=.comment --remove-section=.note
+      "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@wordfilter_bin_dir@/wordfilter"
+      RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "objcopy --remove-section=.comment: failed (${status})")
+    endif()]])
+  string(CONFIGURE "${wordfilter_drop_comment}" wordfilter_drop_comment @ONLY)
+  install(CODE "${wordfilter_drop_comment}" COMPONENT debian EXCLUDE_FROM_ALL)
+  install(CODE "${wordfilter_drop_comment}" COMPONENT program)
   install(FILES ${wordfilter_deb_dir}/changelog.gz copyright DESTINATION ${wordfilter_doc_dir}
     COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME wordfilter COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
 set(WORDFILTER_PACKAGE_CONTACT "wordfilter maintainers <maintainers@wordfilter.invalid>"
