@@ -108,7 +108,6 @@ check_tgz() {
   ! readelf -lW "$program" | grep -q '^ *INTERP ' || finding "$name" "not static: it names a loader"
   readelf -dW "$program" | grep -Eq '\(FLAGS_1\).* PIE' || finding "$name" "not flagged PIE"
   check_elf "$name" "$program" rcrt1.o
-  echo "$name: static-pie"
 }
 
 # check_zip ZIP: its wordfilter.exe.
@@ -124,17 +123,27 @@ check_zip() {
     grep -Eq "^[[:space:]]+$flag\$" <<<"$headers" || finding "$name" "no $flag"
   done
   grep -aqF '*** stack smashing detected ***' "$program" || finding "$name" "no stack protector"
-  echo "$name: ${flags[*]}, stack protector"
 }
 
 for package in "$@"; do
   echo "-- hardening of $(basename "$package")"
+  before=$findings
   case $package in
-    *.deb) check_deb "$package" ;;
-    *.tar.gz) check_tgz "$package" ;;
-    *.zip) check_zip "$package" ;;
+    *.deb)
+      check_deb "$package"
+      what="hardening-check's five"
+      ;;
+    *.tar.gz)
+      check_tgz "$package"
+      what=static-pie
+      ;;
+    *.zip)
+      check_zip "$package"
+      what="its PE flags and stack protector"
+      ;;
     *) finding "$package" "not a .deb, .tar.gz or .zip" ;;
   esac
+  [ "$findings" -ne "$before" ] || echo "$(basename "$package"): $what"
 done
 if [ "$findings" -gt 0 ]; then
   echo "hardening: $findings finding(s)" >&2

@@ -15,7 +15,7 @@
 # and Windows come with siblings that hold the same files: a .deb and a
 # .tar.gz for 64-bit ARM Linux, whose program runs under qemu-user, and a
 # .zip for 32-bit Windows. Last, .ci/hardening.sh checks the hardening of
-# the x86-64 .deb's and .tar.gz's programs and of both .exe files.
+# every package's program.
 . "$(dirname "$0")/prelude.sh" || exit
 
 . .ci/wine.sh
@@ -320,4 +320,5 @@ same_members arm64.tar.gz "$first/$arm64_tgz" "$first/$tgz"
 check_zip win32.zip "$first/$win32_zip"
 same_members win32.zip "$first/$win32_zip" "$first/$zip"
 
-bash .ci/hardening.sh "$first/$deb" "$first/$tgz" "$first/$zip" "$first/$win32_zip"
+bash .ci/hardening.sh "$first/$deb" "$first/$tgz" "$first/$zip" "$first/$win32_zip" \
+  "$first/$arm64_deb" "$first/$arm64_tgz"

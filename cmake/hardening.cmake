@@ -8,7 +8,8 @@
 # - fortified C library calls (_FORTIFY_SOURCE=3) and the C++ library's
 #   bounds checks (_GLIBCXX_ASSERTIONS);
 # - a canary on every stack frame that holds an array or takes an
-#   address (-fstack-protector-strong);
+#   address (-fstack-protector-strong), and automatic variables set to
+#   zero before their first use (-ftrivial-auto-var-init=zero);
 # - Linux: stack probes (-fstack-clash-protection), position-independent
 #   code and program (-fPIE, -pie), relocations read-only after the start
 #   (-z relro -z now), a stack that cannot execute (-z noexecstack), and
@@ -32,6 +33,13 @@ if(WORDFILTER_HARDEN)
   target_compile_options(wordfilter_hardening INTERFACE
     "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>"
     -fstack-protector-strong -Wformat=2 -Werror=format-security)
+  # Automatic variables that are read before any write read zeros, not
+  # what an earlier call left there (GCC 12, Clang 16).
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-ftrivial-auto-var-init=zero WORDFILTER_HAVE_AUTO_VAR_INIT)
+  if(WORDFILTER_HAVE_AUTO_VAR_INIT)
+    target_compile_options(wordfilter_hardening INTERFACE -ftrivial-auto-var-init=zero)
+  endif()
   # MinGW-w64 links its stack protector (libssp, statically) only when
   # the link too names the flag.
   target_link_options(wordfilter_hardening INTERFACE -fstack-protector-strong)
