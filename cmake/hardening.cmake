@@ -23,10 +23,10 @@ option(WORDFILTER_HARDEN "Build with the compiler's and the linker's hardening f
 
 add_library(wordfilter_hardening INTERFACE)
 set(wordfilter_static_pie OFF)
-if(WORDFILTER_HARDEN)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    message(FATAL_ERROR "WORDFILTER_HARDEN knows the flags of GCC and Clang only")
-  endif()
+if(WORDFILTER_HARDEN AND NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  message(WARNING "WORDFILTER_HARDEN knows the flags of GCC and Clang only: this compiler "
+    "builds with its own defaults")
+elseif(WORDFILTER_HARDEN)
   # Some compilers define _FORTIFY_SOURCE themselves: -U, then -D, as
   # options, since CMake writes definitions before the options. The
   # fortified calls need the optimiser (the C library warns without it).
