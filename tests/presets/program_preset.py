@@ -47,16 +47,16 @@ def main():
         for preset, extra, want_static, want_werror in PRESETS:
             static, werror = configure(cmake, source, preset, f"{scratch}/{preset}", *extra)
             if static != want_static:
-                failures.append(f"{preset} preset: -static is {'not ' if want_static else ''}"
-                                "on the link line of wordfilter")
+                failures.append(f"{preset} preset: -static or -static-pie is "
+                                f"{'not ' if want_static else ''}on the link line of wordfilter")
             if werror != want_werror:
                 failures.append(f"{preset} preset: warnings are {'not ' if want_werror else ''}"
                                 "errors")
     for failure in failures:
         print(failure)
     if not failures:
-        print("program preset: no -static, no -Werror; packages preset: -static, no -Werror; "
-              "release preset: both")
+        print("program preset: no -static(-pie), no -Werror; packages preset: -static(-pie), "
+              "no -Werror; release preset: both")
     return 1 if failures else 0
 
 
