@@ -27,7 +27,7 @@ namespace {
 // Fills size bytes of an array of 8 on the stack: only the frame's
 // canary can notice an overrun.
 [[gnu::noinline]] int overrun(std::size_t size) {
-    char buffer[8];
+    char buffer[8] = {};
     fill(buffer, size);
     return buffer[0];
 }
@@ -45,14 +45,15 @@ namespace {
 // check.
 [[gnu::noinline]] int index(std::size_t at) {
     const std::vector<int> numbers{1, 2, 3};
-    return numbers[at] == 0;
+    return numbers[at] == 0 ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fputs("usage: planted_faults overrun|copy|index N\n", stderr);
+        // Nothing is left to do if standard error fails.
+        (void)std::fputs("usage: planted_faults overrun|copy|index N\n", stderr);
         return 2;
     }
     const std::string fault = argv[1];
@@ -61,11 +62,11 @@ int main(int argc, char** argv) {
         return overrun(size) == 'x' ? 0 : 1;
     }
     if (fault == "copy") {
-        return copy(size) < 0;
+        return copy(size) < 0 ? 1 : 0;
     }
     if (fault == "index") {
         return index(size);
     }
-    std::fputs("planted_faults: unknown fault\n", stderr);
+    (void)std::fputs("planted_faults: unknown fault\n", stderr);
     return 2;
 }
