@@ -56,7 +56,8 @@ TEST(JobInvariants, HoldForEveryInputTheFuzzerFound) {
 }
 
 // Every seed and every regression, read through the file path one byte
-// at a time, and with the 64 KiB edge at each of its first 32 bytes.
+// at a time, and with the edge of the reader's buffer at each of its
+// first 32 bytes.
 TEST(JobInvariants, ReadTheSameThroughTheFilePathInAnyPieces) {
     std::vector<ReadPlan> plans = {ReadPlan{false, 0, {1}, 1}, ReadPlan{false, 0, {2, 3}, 2}};
     for (std::size_t into_job = 0; into_job < 32; ++into_job) {
