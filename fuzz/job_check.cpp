@@ -156,11 +156,14 @@ std::string compare_number(const char* name, std::int32_t read, std::int32_t mod
 // whatever its size, and the model holds them all as -(MAX_WORDS + 1):
 // the reader's only duty then is to keep it negative.
 std::string compare_count(std::int32_t read, std::int32_t model) {
-    if (model < -MAX_WORDS) {
-        return read < 0 ? "" : "word_count reads " + std::to_string(read) +
-                                   " for a count below -" + std::to_string(MAX_WORDS);
+    if (model >= -MAX_WORDS) {
+        return compare_number("word_count", read, model);
     }
-    return compare_number("word_count", read, model);
+    if (read < 0) {
+        return "";
+    }
+    return "word_count reads " + std::to_string(read) + " for a count below -" +
+           std::to_string(MAX_WORDS);
 }
 
 // Compares the fields reading defines with the model's: the pattern, its
