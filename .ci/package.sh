@@ -38,8 +38,10 @@ install_needed
 
 repo=$PWD
 work=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-package.XXXXXX")
+# cleanup stops Wine and removes the scratch folder, each whatever the
+# other did.
 cleanup() {
-  stop_wine
+  stop_wine || echo "package: Wine could not be stopped" >&2
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -74,7 +76,7 @@ build_and_package() {
   local folder=$1 preset
   timeout 120 git clone -q "$repo" "$folder"
   (
-    cd "$folder"
+    cd "$folder" || exit
     umask "$2"
     export CMAKE_BUILD_PARALLEL_LEVEL=2
     for preset in "${presets[@]}"; do

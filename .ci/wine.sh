@@ -12,13 +12,24 @@
 #                              # exports WINEPREFIX, which the programs that
 #                              # this shell starts, such as ctest, inherit
 #   "$wine" PROGRAM.exe
+#
+# stop_wine removes only the prefix that start_wine made (wine_prefix),
+# never a WINEPREFIX that came from the environment, and does nothing if
+# start_wine made none.
 
-# Debian keeps the 64-bit Wine launcher and server off PATH.
+# Where Debian keeps the 64-bit Wine launcher and server, off PATH.
+wine_tools=/usr/lib/wine
+# The prefix that start_wine made and the server it started, or empty.
+wine_prefix=""
+wine_server=""
+
+# find_wine_tool NAME...: the path of the first NAME found in wine_tools
+# or on PATH.
 find_wine_tool() {
   local candidate
   for candidate in "$@"; do
-    if [ -x "/usr/lib/wine/$candidate" ]; then
-      echo "/usr/lib/wine/$candidate"
+    if [ -x "$wine_tools/$candidate" ]; then
+      echo "$wine_tools/$candidate"
       return 0
     fi
     if command -v "$candidate" >/dev/null; then
@@ -26,14 +37,15 @@ find_wine_tool() {
       return 0
     fi
   done
+  echo "wine.sh: none of $* found in $wine_tools or on PATH" >&2
   return 1
 }
 
 # A 32-bit program needs wine32, of the i386 architecture; without it,
 # Wine starts the program and ends with status 0 having done nothing.
 need_wine() {
-  find_wine_tool wine64 >/dev/null || needed+=(wine64)
-  [ "${1:-}" != win32 ] || need wine32:i386 /usr/lib/wine/wine
+  find_wine_tool wine64 >/dev/null 2>&1 || needed+=(wine64)
+  [ "${1:-}" != win32 ] || need wine32:i386 "$wine_tools/wine"
 }
 
 # start_wine PROGRAM [LAUNCHER] makes the prefix, starts the server and
@@ -42,16 +54,21 @@ need_wine() {
 # prefix, slowly, and shows whether this launcher runs the program (a Wine
 # that cannot run it may end with status 0).
 start_wine() {
-  local program=$1 warm_up status=0
-  wine=${2:-$(find_wine_tool wine64 wine)}
-  wineserver=$(find_wine_tool wineserver wineserver64)
-  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-wine.XXXXXX")
-  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+  local program=$1 server warm_up status=0
+  if [ -n "${2:-}" ]; then
+    wine=$2
+  else
+    wine=$(find_wine_tool wine64 wine) || return 1
+  fi
+  server=$(find_wine_tool wineserver wineserver64) || return 1
+  wine_prefix=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-wine.XXXXXX") || return 1
+  wine_server=$server
+  export WINEPREFIX=$wine_prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
   unset DISPLAY WAYLAND_DISPLAY
   # Wine's helper processes keep the pipes of whatever started them open:
   # start the server first, and send the first run's output nowhere.
-  timeout 60 "$wineserver" -p </dev/null >/dev/null 2>&1
-  warm_up=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-warm-up.XXXXXX")
+  timeout 60 "$wine_server" -p </dev/null >/dev/null 2>&1 || return 1
+  warm_up=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-warm-up.XXXXXX") || return 1
   (cd "$warm_up" && timeout 600 "$wine" "$program" </dev/null >/dev/null 2>&1) || status=$?
   rm -rf "$warm_up"
   if [ "$status" -ne 1 ]; then
@@ -61,10 +78,15 @@ start_wine() {
   fi
 }
 
-# stop_wine stops the server and removes the prefix, if start_wine made one.
+# stop_wine stops the server of the prefix that start_wine made and
+# removes that prefix; without one, it does nothing. Safe in an EXIT trap
+# under set -eu, whatever failed before.
 stop_wine() {
-  [ -n "${WINEPREFIX:-}" ] || return 0
-  timeout 60 "$wineserver" -k >/dev/null 2>&1 || true
-  rm -rf "$WINEPREFIX"
-  unset WINEPREFIX
+  [ -n "$wine_prefix" ] || return 0
+  if [ -n "$wine_server" ]; then
+    timeout 60 "$wine_server" -k >/dev/null 2>&1 || true
+  fi
+  rm -rf "$wine_prefix"
+  [ "${WINEPREFIX:-}" != "$wine_prefix" ] || unset WINEPREFIX
+  wine_prefix="" wine_server=""
 }
