@@ -47,11 +47,12 @@ fail() {
 # whole, and a message naming the step and each device in BROKEN (a list
 # separated by spaces), or no message if BROKEN is empty.
 check_case() {
-  local case=$1 want=$2 broken=$3 command=$4 folder status=0 log device name major minor found
+  local case=$1 want=$2 broken_names=$3 command=$4 folder status=0 log device name major minor found
   folder=$scratch/$((++cases))
   log=$folder.log
   make_devices "$folder"
   (
+    # shellcheck source=.ci/devices.sh # the guard under test, or a broken copy
     . "$guard"
     device_folder=$folder
     cd "$folder"
@@ -70,11 +71,11 @@ check_case() {
       fail "$case" "$name is $found afterwards (major, minor, mode), expected $major $minor 666"
     fi
   done
-  if [ -z "$broken" ]; then
+  if [ -z "$broken_names" ]; then
     [ ! -s "$log" ] || fail "$case" "the guard complained: $(cat "$log")"
   else
     grep -q "fake-step-$cases" "$log" || fail "$case" "the step is not named: $(cat "$log")"
-    for name in $broken; do
+    for name in $broken_names; do
       grep -q "$folder/$name " "$log" || fail "$case" "$name is not named: $(cat "$log")"
     done
   fi
