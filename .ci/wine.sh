@@ -9,19 +9,25 @@
 #   start_wine PROGRAM.exe [LAUNCHER]
 #                              # sets $wine, the launcher to run programs with
 #                              # (LAUNCHER if given, else wine64 or wine), and
-#                              # exports WINEPREFIX, which the programs that
-#                              # this shell starts, such as ctest, inherit
+#                              # exports WINEPREFIX and TMPDIR, which the
+#                              # programs that this shell starts, such as
+#                              # ctest, inherit
 #   "$wine" PROGRAM.exe
 #
-# stop_wine removes only the prefix that start_wine made (wine_prefix),
-# never a WINEPREFIX that came from the environment, and does nothing if
-# start_wine made none.
+# start_wine makes one folder of its own (wine_folder) for the prefix and
+# for every temporary file of Wine and of the programs it runs: without
+# a /run/user folder, Wine's server keeps its socket in TMPDIR and leaves
+# it there. stop_wine removes only that folder, never a WINEPREFIX that
+# came from the environment, gives TMPDIR back, and does nothing if
+# start_wine made no folder.
 
 # Where Debian keeps the 64-bit Wine launcher and server, off PATH.
 wine_tools=/usr/lib/wine
-# The prefix that start_wine made and the server it started, or empty.
-wine_prefix=""
+# The folder that start_wine made, the server it started and the TMPDIR
+# it replaced (unset if empty), or empty.
+wine_folder=""
 wine_server=""
+wine_tmpdir=""
 
 # find_wine_tool NAME...: the path of the first NAME found in wine_tools
 # or on PATH.
@@ -54,23 +60,24 @@ need_wine() {
 # prefix, slowly, and shows whether this launcher runs the program (a Wine
 # that cannot run it may end with status 0).
 start_wine() {
-  local program=$1 server warm_up status=0
+  local program=$1 server status=0
   if [ -n "${2:-}" ]; then
     wine=$2
   else
     wine=$(find_wine_tool wine64 wine) || return 1
   fi
   server=$(find_wine_tool wineserver wineserver64) || return 1
-  wine_prefix=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-wine.XXXXXX") || return 1
-  wine_server=$server
-  export WINEPREFIX=$wine_prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+  wine_folder=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-wine.XXXXXX") || return 1
+  wine_server=$server wine_tmpdir=${TMPDIR:-}
+  mkdir "$wine_folder/prefix" "$wine_folder/tmp" "$wine_folder/warm-up" || return 1
+  export WINEPREFIX=$wine_folder/prefix TMPDIR=$wine_folder/tmp
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
   unset DISPLAY WAYLAND_DISPLAY
   # Wine's helper processes keep the pipes of whatever started them open:
   # start the server first, and send the first run's output nowhere.
   timeout 60 "$wine_server" -p </dev/null >/dev/null 2>&1 || return 1
-  warm_up=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-warm-up.XXXXXX") || return 1
-  (cd "$warm_up" && timeout 600 "$wine" "$program" </dev/null >/dev/null 2>&1) || status=$?
-  rm -rf "$warm_up"
+  (cd "$wine_folder/warm-up" && timeout 600 "$wine" "$program" </dev/null >/dev/null 2>&1) ||
+    status=$?
   if [ "$status" -ne 1 ]; then
     echo "warm-up run of $program by $wine ended with status $status, expected 1" \
       "(Wine ends a 32-bit program at once with status 0 without wine32:i386)" >&2
@@ -78,15 +85,18 @@ start_wine() {
   fi
 }
 
-# stop_wine stops the server of the prefix that start_wine made and
-# removes that prefix; without one, it does nothing. Safe in an EXIT trap
-# under set -eu, whatever failed before.
+# stop_wine stops the server that start_wine started, waits for it to
+# end, removes start_wine's folder and gives TMPDIR back; without such a
+# folder, it does nothing. Safe in an EXIT trap under set -eu, whatever
+# failed before.
 stop_wine() {
-  [ -n "$wine_prefix" ] || return 0
+  [ -n "$wine_folder" ] || return 0
   if [ -n "$wine_server" ]; then
     timeout 60 "$wine_server" -k >/dev/null 2>&1 || true
+    timeout 60 "$wine_server" -w >/dev/null 2>&1 || true
   fi
-  rm -rf "$wine_prefix"
-  [ "${WINEPREFIX:-}" != "$wine_prefix" ] || unset WINEPREFIX
-  wine_prefix="" wine_server=""
+  rm -rf "$wine_folder"
+  unset WINEPREFIX
+  if [ -n "$wine_tmpdir" ]; then export TMPDIR=$wine_tmpdir; else unset TMPDIR; fi
+  wine_folder="" wine_server="" wine_tmpdir=""
 }

@@ -12,20 +12,22 @@ helpers=$(realpath "$1")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-wine-test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# A fake Wine: the server notes each call and the prefix it was for, the
-# launcher ends with the status it is given. The steps' PATH holds only
+# A fake Wine: the server notes each call and the prefix it was for, and
+# when started leaves a folder in TMPDIR, as Wine's does; the launcher
+# ends with the status it is given. The steps' PATH holds only
 # the commands the helpers use, so that no real Wine is found.
 mkdir "$scratch/wine" "$scratch/no-wine" "$scratch/bin"
 cat >"$scratch/wine/wineserver" <<'SERVER'
 #!/bin/sh
 echo "$1 $WINEPREFIX" >>"$WINE_TEST_CALLS"
+[ "$1" != -p ] || mkdir "${TMPDIR:-/tmp}/wine-server"
 SERVER
 cat >"$scratch/wine/wine64" <<'LAUNCHER'
 #!/bin/sh
 exit "$WINE_TEST_STATUS"
 LAUNCHER
 chmod +x "$scratch/wine/wineserver" "$scratch/wine/wine64"
-for tool in mktemp timeout rm; do
+for tool in mktemp mkdir timeout rm; do
   ln -s "$(command -v "$tool")" "$scratch/bin/$tool"
 done
 
@@ -39,8 +41,10 @@ step_opening='set -euo pipefail
 wine_tools=$TOOLS
 trap stop_wine EXIT
 uses_prefix() {
-  [ -d "$WINEPREFIX" ] && [[ $WINEPREFIX == "$TMPDIR"/* ]] || exit 9
+  [ -d "$WINEPREFIX" ] && [[ $WINEPREFIX == "$STEP_TMPDIR"/* ]] || exit 9
+  [ -d "$TMPDIR" ] && [[ $TMPDIR == "$STEP_TMPDIR"/* ]] || exit 9
   echo >"$WINEPREFIX/used"
+  echo >"$TMPDIR/used"
 }
 '
 
@@ -53,8 +57,9 @@ fail() {
 # check_case CASE WANT TOOLS LAUNCHER_STATUS STEP: STEP, run by bash under
 # set -euo pipefail with stop_wine as its EXIT trap and Wine in TOOLS,
 # must end with status WANT (any failure if WANT is "fail"). STEP may
-# call uses_prefix, which fails unless WINEPREFIX is a folder of the
-# step's own, in TMPDIR, as ctest's tests would use it. Afterwards
+# call uses_prefix, which fails unless WINEPREFIX and TMPDIR are folders
+# of the step's own, in its TMPDIR, and writes in both, as ctest's tests
+# would. Afterwards
 # the developer's prefix holds its file, TMPDIR is empty, and every call
 # of the server was for a prefix other than the developer's.
 check_case() {
@@ -62,7 +67,7 @@ check_case() {
   folder=$scratch/$((++cases))
   mkdir -p "$folder/developer" "$folder/tmp"
   echo kept >"$folder/developer/file"
-  WINEPREFIX=$folder/developer TMPDIR=$folder/tmp PATH=$scratch/bin \
+  WINEPREFIX=$folder/developer TMPDIR=$folder/tmp STEP_TMPDIR=$folder/tmp PATH=$scratch/bin \
     WINE_TEST_CALLS=$folder/calls WINE_TEST_STATUS=$launcher_status \
     HELPERS=$helpers TOOLS=$tools \
     "$BASH" -c "$step_opening$step" >"$folder/log" 2>&1 || status=$?
