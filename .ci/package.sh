@@ -45,6 +45,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The temporary files of the tools below go into the scratch folder too:
+# lintian leaves some behind.
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp
 
 # fail MESSAGE: says what is wrong and ends the step.
 fail() {
