@@ -2,8 +2,8 @@
 # The Wine helpers of the CI steps (.ci/wine.sh), with a fake Wine: a
 # step that starts Wine and then passes or fails, or fails before Wine is
 # found, or never starts it, must leave the WINEPREFIX it was given (a
-# developer's folder) untouched, and no folder of its own behind; the
-# server it stops must be that of its own prefix.
+# developer's folder) untouched and nothing in its TMPDIR, of its own or
+# of Wine's; the server it stops must be that of its own prefix.
 #
 #   bash tests/ci/wine_test.sh .ci/wine.sh
 set -euo pipefail
