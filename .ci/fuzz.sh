@@ -10,7 +10,13 @@ seconds=${FUZZ_SECONDS:-90}
 
 need cmake cmake
 need clang clang++
-need libclang-rt-14-dev "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"
+install_needed
+# libFuzzer comes with clang's runtime, in the package of clang's major
+# version; the compiler names the file, with its architecture or in a
+# folder of its target, the way it names its builtins library.
+builtins=$(clang++ --rtlib=compiler-rt -print-libgcc-file-name)
+name=${builtins##*/}
+need "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev" "${builtins%/*}/${name/builtins/fuzzer}"
 install_needed
 
 cmake --preset fuzz
