@@ -51,6 +51,11 @@ def blank_preprocessor(text):
     return "\n".join(out), directives
 
 
+def included_names(text):
+    """The names text includes in quotes (#include "NAME"), in order."""
+    return re.findall(r'^[ \t]*#[ \t]*include[ \t]*"([^"\n]+)"', text, re.M)
+
+
 def windows_only_lines(directives, line_count):
     """The set of lines that only a Windows build compiles: those under
     #ifdef _WIN32 (or #if defined(_WIN32)), or under the #else of

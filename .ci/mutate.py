@@ -28,8 +28,9 @@ starts (DIR/tree; DIR is --build-dir), built in DIR/release and
 DIR/asan with warnings allowed. The working tree is only read: an edit
 made during a run is kept, and a run that is killed leaves it as it was.
 A change counts as "did not build" only when a compiler error names the
-file it changed; any other failed build, a build that times out, and
-(under CI) a test that is skipped fail the run.
+file it changed or a file that includes it; any other failed build, a
+build that times out, and (under CI) a test that is skipped fail the
+run.
 
 usage:
   mutate.py [--only REGEX | --listed] [--build-dir DIR] [--jobs N]
@@ -47,8 +48,8 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
-from cpp_scanner import (find_enums, find_functions, matching, statements, template_brackets,
-                         tokenize, windows_only_lines)
+from cpp_scanner import (find_enums, find_functions, included_names, matching, statements,
+                         template_brackets, tokenize, windows_only_lines)
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "support"))
@@ -253,11 +254,13 @@ def write_source(path, text):
     path.write_bytes(text.encode("utf-8", "surrogateescape"))
 
 
+SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc")
+
+
 def all_mutants(tree):
     """Every change of tree's src/, and each file's text keyed by its path
     (relative to tree, with forward slashes). tree is only read."""
-    files = sorted(p for p in (tree / "src").rglob("*")
-                   if p.suffix in (".cpp", ".h", ".hpp", ".cc"))
+    files = sorted(p for p in (tree / "src").rglob("*") if p.suffix in SOURCE_SUFFIXES)
     texts = {p.relative_to(tree).as_posix(): read_source(p) for p in files}
     enums = {}
     for text in texts.values():
@@ -402,12 +405,40 @@ ERROR_RE = re.compile(r"^(?P<file>[^\s:][^:\n]*):\d+(?::\d+)?: (?:fatal )?error:
 COLOUR_RE = re.compile(r"\x1b\[[0-9;]*[mK]")
 
 
-def error_in(output, path, cwd):
-    """The first compiler error in output that names the file at path (a
-    relative name is taken from cwd), or None if no error names it."""
+def includers(tree, path):
+    """path and every source of tree that includes it, directly or through
+    another: a change to a header can break the code of a file that
+    includes it (a static_assert on a constant it defines). An included
+    name stands for every file of tree whose path ends with it."""
+    sources = [p for p in tree.rglob("*") if p.suffix in SOURCE_SUFFIXES and p.is_file()]
+    included_by = {}
+    for source in sources:
+        for name in included_names(read_source(source)):
+            for target in sources:
+                if target.as_posix().endswith("/" + name):
+                    included_by.setdefault(target.resolve(), set()).add(source.resolve())
+    found = {path.resolve()}
+    todo = [path.resolve()]
+    while todo:
+        for source in included_by.get(todo.pop(), ()):
+            if source not in found:
+                found.add(source)
+                todo.append(source)
+    return found
+
+
+def error_in(output, path, cwd, tree):
+    """The first compiler error in output that names the file at path or a
+    file that includes it (a relative name is taken from cwd), or None if
+    no error names one."""
+    files = None
     for match in ERROR_RE.finditer(COLOUR_RE.sub("", output)):
-        if (cwd / match["file"]).resolve() == path.resolve():
+        named = (cwd / match["file"]).resolve()
+        if named == path.resolve():
             return match["what"].strip()[:100]
+        files = includers(tree, path) if files is None else files
+        if named in files:
+            return f"{Path(match['file']).name}: {match['what'].strip()}"[:100]
     return None
 
 
@@ -583,10 +614,11 @@ def try_mutant(mutant, original, build):
         if status is None:
             raise StepFailed(f"building {mutant.key} took over {BUILD_TIMEOUT} s:\n{output}")
         if status != 0:
-            error = error_in(output, path, build.folder)
+            error = error_in(output, path, build.folder, build.tree)
             if error is None:
                 raise StepFailed(f"building {mutant.key} failed, and no compiler error names "
-                                 f"{mutant.path}; the change is not what broke it:\n{output}")
+                                 f"{mutant.path} or a file that includes it; the change is not "
+                                 f"what broke it:\n{output}")
             return Outcome(mutant, "uncompiled", error, build_seconds=build_seconds)
         began = time.monotonic()
         by = build.run_suite()

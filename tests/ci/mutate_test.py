@@ -261,6 +261,40 @@ class FailedBuild(Scratch):
                 self.assertEqual(changed.read_bytes(), CRLF_SOURCE)
 
 
+class FailedBuildOfAHeader(Scratch):
+    """A change to a header can break a file that includes it, directly or
+    through another header."""
+
+    def setUp(self):
+        super().setUp()
+        files = {"src/a/h.h": b"constexpr int N = 1;\n",
+                 "src/a/g.h": b'#include "a/h.h"\n',
+                 "src/user.cpp": b'#include "a/g.h"\nstatic_assert(N, "");\n',
+                 "src/other.h": b"int other();\n",
+                 "tests/t.cpp": b'#include "other.h"\n'}
+        for name, data in files.items():
+            (self.root / name).parent.mkdir(parents=True, exist_ok=True)
+            (self.root / name).write_bytes(data)
+        MUTATE.copy_tree(self.root, self.tree, list(files))
+
+    def test_an_error_in_a_file_that_includes_the_header_counts_as_not_built(self):
+        mutant, original = self.mutant("'1' -> '2'")
+        self.assertEqual(mutant.path, "src/a/h.h")
+        rows = [("user.cpp", "user.cpp: static assertion failed"),
+                ("a/g.h", "g.h: static assertion failed"),
+                ("other.h", None), ("../tests/t.cpp", None)]
+        for name, error in rows:
+            with self.subTest(name):
+                output = f"{self.tree / 'src' / name}:2:1: error: static assertion failed\n"
+                build = FakeBuild(self.tree, 2, output)
+                if error is None:
+                    with self.assertRaises(MUTATE.StepFailed):
+                        MUTATE.try_mutant(mutant, original, build)
+                else:
+                    outcome = MUTATE.try_mutant(mutant, original, build)
+                    self.assertEqual((outcome.result, outcome.by), ("uncompiled", error))
+
+
 class Skipped(unittest.TestCase):
     """A test that exits with its skip status on the unchanged sources."""
 
