@@ -169,6 +169,18 @@ class Scratch(unittest.TestCase):
         return chosen[0], texts[chosen[0].path]
 
 
+    def check_failed_build(self, mutant, original, status, output, error):
+        """Tries mutant with a build that fails so: error is what the
+        change that did not build must show, or None if the run must stop."""
+        build = FakeBuild(self.tree, status, output)
+        if error is None:
+            with self.assertRaises(MUTATE.StepFailed):
+                MUTATE.try_mutant(mutant, original, build)
+        else:
+            outcome = MUTATE.try_mutant(mutant, original, build)
+            self.assertEqual((outcome.result, outcome.by), ("uncompiled", error))
+
+
 class Copy(Scratch):
     def test_the_copy_holds_the_named_files_byte_for_byte(self):
         MUTATE.copy_tree(self.root, self.tree, ["src/f.cpp", "CMakeLists.txt"])
@@ -251,13 +263,7 @@ class FailedBuild(Scratch):
             output = (output.replace("REL", os.path.relpath(changed, folder))
                       .replace("FILE", str(changed)).replace("OTHER", str(other)))
             with self.subTest(name):
-                build = FakeBuild(self.tree, status, output)
-                if error is None:
-                    with self.assertRaises(MUTATE.StepFailed):
-                        MUTATE.try_mutant(mutant, original, build)
-                else:
-                    outcome = MUTATE.try_mutant(mutant, original, build)
-                    self.assertEqual((outcome.result, outcome.by), ("uncompiled", error))
+                self.check_failed_build(mutant, original, status, output, error)
                 self.assertEqual(changed.read_bytes(), CRLF_SOURCE)
 
 
@@ -286,13 +292,7 @@ class FailedBuildOfAHeader(Scratch):
         for name, error in rows:
             with self.subTest(name):
                 output = f"{self.tree / 'src' / name}:2:1: error: static assertion failed\n"
-                build = FakeBuild(self.tree, 2, output)
-                if error is None:
-                    with self.assertRaises(MUTATE.StepFailed):
-                        MUTATE.try_mutant(mutant, original, build)
-                else:
-                    outcome = MUTATE.try_mutant(mutant, original, build)
-                    self.assertEqual((outcome.result, outcome.by), ("uncompiled", error))
+                self.check_failed_build(mutant, original, 2, output, error)
 
 
 class Skipped(unittest.TestCase):
