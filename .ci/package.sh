@@ -38,11 +38,17 @@ install_needed
 
 repo=$PWD
 work=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-package.XXXXXX")
+# cleanup stops Wine and removes the scratch folder, each whatever the
+# other did.
 cleanup() {
-  stop_wine
+  stop_wine || echo "package: Wine could not be stopped" >&2
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The temporary files of the tools below go into the scratch folder too:
+# lintian leaves some behind.
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp
 
 # fail MESSAGE: says what is wrong and ends the step.
 fail() {
@@ -74,7 +80,7 @@ build_and_package() {
   local folder=$1 preset
   timeout 120 git clone -q "$repo" "$folder"
   (
-    cd "$folder"
+    cd "$folder" || exit
     umask "$2"
     export CMAKE_BUILD_PARALLEL_LEVEL=2
     for preset in "${presets[@]}"; do
@@ -112,7 +118,7 @@ check_sums() {
   diff <(printf '%s\n' "$@" | LC_ALL=C sort) \
     <(sed 's/^[0-9a-f]\{64\}  //' "$folder/SHA256SUMS" | LC_ALL=C sort) ||
     fail "$folder/SHA256SUMS does not name exactly the packages"
-  [ -f "$folder/CMakeCache.txt" ] && ! grep -Ei '^(GTest|GTEST)' "$folder/CMakeCache.txt" ||
+  { [ -f "$folder/CMakeCache.txt" ] && ! grep -Ei '^(GTest|GTEST)' "$folder/CMakeCache.txt"; } ||
     fail "$folder: the package build looked for GoogleTest"
 }
 
@@ -145,7 +151,7 @@ run_example() {
 check_manual() {
   local text
   text=$(LC_ALL=C.UTF-8 mandoc -Tutf8 "$2" | LC_ALL=C.UTF-8 col -bx)
-  grep -q '^NAME' <<<"$text" && LC_ALL=C.UTF-8 grep -qP "^ +wordfilter . $3" <<<"$text" ||
+  { grep -q '^NAME' <<<"$text" && LC_ALL=C.UTF-8 grep -qP "^ +wordfilter . $3" <<<"$text"; } ||
     fail "$1: the manual page ${2#"$work"/} does not render"
   python3 tests/docs/manual_page.py "$2" "$version"
   echo "$1: manual page ${2#"$work"/} renders"
@@ -254,7 +260,7 @@ check_deb() {
   doc=$root/usr/share/doc/wordfilter
   man=$root/usr/share/man
   gzip -t "$man/man1/wordfilter.1.gz" "$man/ko/man1/wordfilter.1.gz" "$doc/changelog.gz"
-  [ ! -e "$man/man1/wordfilter.1" ] && [ ! -e "$man/ko/man1/wordfilter.1" ] ||
+  { [ ! -e "$man/man1/wordfilter.1" ] && [ ! -e "$man/ko/man1/wordfilter.1" ]; } ||
     fail "$name: holds a manual page uncompressed"
   zcat "$doc/changelog.gz" | cmp - changelog
   cmp "$doc/copyright" copyright
@@ -283,7 +289,7 @@ check_tgz() {
 # check_html NAME HTML SOURCE: HTML is the manual page SOURCE, with this
 # version, rendered by mandoc.
 check_html() {
-  grep -q '<title>WORDFILTER(1)</title>' "$2" && grep -q "wordfilter $version" "$2" ||
+  { grep -q '<title>WORDFILTER(1)</title>' "$2" && grep -q "wordfilter $version" "$2"; } ||
     fail "$1: $(basename "$2") is not the manual page of wordfilter $version"
   sed "s/@PROJECT_VERSION@/$version/" "$3" | mandoc -Thtml | cmp - "$2" ||
     fail "$1: $(basename "$2") is not $3 rendered"
