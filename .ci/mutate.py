@@ -29,8 +29,9 @@ DIR/asan with warnings allowed. The working tree is only read: an edit
 made during a run is kept, and a run that is killed leaves it as it was.
 A change counts as "did not build" only when a compiler error names the
 file it changed or a file that includes it; any other failed build, a
-build that times out, and (under CI) a test that is skipped fail the
-run.
+build that times out, and a test that fails on the unchanged sources
+(under CI, where the build lets no test be skipped, a skipped one too)
+fail the run.
 
 usage:
   mutate.py [--only REGEX | --listed] [--build-dir DIR] [--jobs N]
@@ -52,8 +53,6 @@ from cpp_scanner import (find_enums, find_functions, included_names, matching, s
                          template_brackets, tokenize, windows_only_lines)
 
 ROOT = Path(__file__).resolve().parent.parent
-sys.path.insert(0, str(ROOT / "tests" / "support"))
-from wordfilter_support import under_ci  # noqa: E402
 
 LIST_FILE = ROOT / ".ci" / "mutation_harmless.txt"
 DEFAULT_BUILD_DIR = "build/mutation"
@@ -448,14 +447,8 @@ class SuiteTest:
     command: list
     cwd: str
     env: dict
-    skip_code: int = None
-    skip_output: str = None  # a regex that, found in the output, means skipped
+    skip_code: str = None  # ctest's SKIP_RETURN_CODE, which the build sets but under CI
     base: float = 0.0
-
-    def skipped(self, status, output):
-        """Whether the test said it was skipped (a tool it needs is missing)."""
-        return (self.skip_code is not None and status == int(self.skip_code) or
-                self.skip_output is not None and re.search(self.skip_output, output) is not None)
 
 
 class Build:
@@ -521,10 +514,8 @@ class Build:
                         Path(program).name,
                         [program, "--gtest_fail_fast", "--gtest_brief=1"], cwd, env)
             else:
-                skip_output = properties.get("SKIP_REGULAR_EXPRESSION")
-                suite[test["name"]] = SuiteTest(
-                    test["name"], command, cwd, env, properties.get("SKIP_RETURN_CODE"),
-                    "|".join(skip_output) if skip_output else None)
+                suite[test["name"]] = SuiteTest(test["name"], command, cwd, env,
+                                                properties.get("SKIP_RETURN_CODE"))
         if not suite:
             raise StepFailed(f"ctest lists no test in {self.folder} that exercises src/")
         self.suite = list(suite.values())
@@ -542,16 +533,14 @@ class Build:
 
     def time_suite(self):
         """Runs the suite on the unchanged sources, which must pass, and
-        orders it fastest first. A test that is skipped fails the run under
-        CI; elsewhere it is left out of the suite, and named."""
+        orders it fastest first. A test that ends with its skip code (a
+        tool it needs is missing) is left out of the suite, and named.
+        Under CI the build gives no test a skip code: the run fails."""
         kept = []
         for test in self.suite:
             status, output, seconds = run_quiet(test.command, cwd=test.cwd, env=test.env,
                                                 timeout=600)
-            if test.skipped(status, output):
-                if under_ci():
-                    raise StepFailed(f"{test.name} was skipped in {self.folder}, and under CI "
-                                     f"every test must run:\n{output}")
+            if test.skip_code is not None and str(status) == str(test.skip_code):
                 self.skipped.append(test.name)
             elif status != 0:
                 raise StepFailed(f"{test.name} fails on the unchanged sources in "

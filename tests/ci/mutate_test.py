@@ -5,8 +5,8 @@ string literals or template brackets, none in a declaration, those under
 #ifdef _WIN32 marked as such, and #N on a change that recurs on the same
 text); that it makes them in its copy alone, byte for byte, and never
 writes the working tree; which failed builds count as a change that did
-not build and which stop the run; and that a skipped test stops the run
-under CI. A change the tool stops making would otherwise only shrink the
+not build and which stop the run; and which tests it leaves out as
+skipped. A change the tool stops making would otherwise only shrink the
 mutation step's count, and the step would stay green.
 
 usage: mutate_test.py MUTATE_PY
@@ -296,50 +296,33 @@ class FailedBuildOfAHeader(Scratch):
 
 
 class Skipped(unittest.TestCase):
-    """A test that exits with its skip status on the unchanged sources."""
+    """Tests that end with status 77 on the unchanged sources: the build
+    gives them the skip code 77 but under CI, where it gives none."""
 
-    def build(self):
+    def build(self, skip_code):
         build = MUTATE.Build("release", Path("."), Path("."), 1)
         env = dict(os.environ)
         build.suite = [
-            MUTATE.SuiteTest("passes", [sys.executable, "-c", ""], ".", env),
+            MUTATE.SuiteTest("passes", [sys.executable, "-c", ""], ".", env, skip_code),
             MUTATE.SuiteTest("skips", [sys.executable, "-c", "raise SystemExit(77)"], ".", env,
-                             skip_code="77"),
-            MUTATE.SuiteTest("says it skips", [sys.executable, "-c", "print('Skipped: no')"],
-                             ".", env, skip_output="^Skipped: "),
+                             skip_code),
         ]
         return build
 
-    def with_ci(self, value):
-        saved = os.environ.get("CI")
-        self.addCleanup(lambda: os.environ.__setitem__("CI", saved) if saved is not None
-                        else os.environ.pop("CI", None))
-        if value is None:
-            os.environ.pop("CI", None)
-        else:
-            os.environ["CI"] = value
+    def test_a_test_that_ends_with_its_skip_code_is_named_and_left_out(self):
+        build = self.build("77")
+        build.time_suite()
+        self.assertEqual([t.name for t in build.suite], ["passes"])
+        self.assertEqual(build.skipped, ["skips"])
 
-    def test_a_skipped_test_stops_the_run_under_ci(self):
-        for value in ("true", "1"):
-            with self.subTest(CI=value):
-                self.with_ci(value)
-                with self.assertRaises(MUTATE.StepFailed):
-                    self.build().time_suite()
+    def test_without_a_skip_code_77_stops_the_run(self):
+        with self.assertRaises(MUTATE.StepFailed):
+            self.build(None).time_suite()
 
-    def test_elsewhere_a_skipped_test_is_named_and_left_out(self):
-        for value in (None, "0", "false"):
-            with self.subTest(CI=value):
-                self.with_ci(value)
-                build = self.build()
-                build.time_suite()
-                self.assertEqual([t.name for t in build.suite], ["passes"])
-                self.assertEqual(build.skipped, ["skips", "says it skips"])
-
-    def test_the_skip_status_under_a_change_catches_it(self):
-        build = self.build()
-        build.suite = build.suite[1:2]
+    def test_the_skip_code_under_a_change_catches_it(self):
+        build = self.build("77")
+        build.suite = build.suite[1:]
         self.assertEqual(build.run_suite(), "skips")
-
 
 if __name__ == "__main__":
     MUTATE = load(sys.argv[1])
