@@ -1,6 +1,7 @@
-"""Reading C++ for .ci/mutate.py: the tokens of a source without its
-comments (string and character literals kept whole, preprocessor lines
-blanked), the lines only a Windows build compiles, the brackets of
+"""Reading C++ for the mutation step (.ci/mutation_changes.py and
+.ci/mutate.py): the tokens of a source without its comments (string and
+character literals kept whole, preprocessor lines blanked), the names it
+includes, the lines only a Windows build compiles, the brackets of
 template arguments, the enums, the function bodies and the simple
 statements within them. It reads what src/ holds, not C++ at large: a
 construct the program does not use may be misread.
