@@ -14,10 +14,12 @@
 # both READMEs and no developer document. The packages for x86-64 Linux
 # and Windows come with siblings that hold the same files: a .deb and a
 # .tar.gz for 64-bit ARM Linux, whose program runs under qemu-user, and a
-# .zip for 32-bit Windows.
+# .zip for 32-bit Windows. Each Windows installer, beside its zip, is
+# installed, run through Path and uninstalled under Wine (.ci/installer.sh).
 . "$(dirname "$0")/prelude.sh" || exit
 
 . .ci/wine.sh
+. .ci/installer.sh
 # The packages build no test: no GoogleTest. Python runs the checks.
 need cmake cmake
 need g++ g++
@@ -26,6 +28,7 @@ need git git
 need_manual_tools
 need strip-nondeterminism strip-nondeterminism
 need lintian lintian
+need nsis makensis
 need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++
 need g++-mingw-w64-i686 i686-w64-mingw32-g++
 need_wine win32
@@ -58,15 +61,18 @@ version=$(sed -n 's/^project(wordfilter VERSION \([0-9.]*\).*/\1/p' CMakeLists.t
 deb=build/packages/wordfilter_${version}_$(dpkg --print-architecture).deb
 tgz=build/packages/wordfilter-$version-Linux.tar.gz
 zip=build/packages-windows/wordfilter-$version-win64.zip
+exe=build/packages-windows/wordfilter-$version-win64.exe
 arm64_deb=build/packages-linux-arm64/wordfilter_${version}_arm64.deb
 arm64_tgz=build/packages-linux-arm64/wordfilter-$version-Linux-aarch64.tar.gz
 win32_zip=build/packages-windows-i686/wordfilter-$version-win32.zip
+win32_exe=build/packages-windows-i686/wordfilter-$version-win32.exe
 presets=(packages packages-windows packages-linux-arm64 packages-windows-i686)
 built=(build/packages/wordfilter "$deb" "$tgz" build/packages/SHA256SUMS
-  build/packages-windows/wordfilter.exe "$zip" build/packages-windows/SHA256SUMS
+  build/packages-windows/wordfilter.exe "$zip" "$exe" build/packages-windows/SHA256SUMS
   build/packages-linux-arm64/wordfilter "$arm64_deb" "$arm64_tgz"
   build/packages-linux-arm64/SHA256SUMS
-  build/packages-windows-i686/wordfilter.exe "$win32_zip" build/packages-windows-i686/SHA256SUMS)
+  build/packages-windows-i686/wordfilter.exe "$win32_zip" "$win32_exe"
+  build/packages-windows-i686/SHA256SUMS)
 
 # build_and_package FOLDER UMASK: a clone of the last commit in FOLDER,
 # its packages made with each workflow preset.
@@ -118,9 +124,10 @@ check_sums() {
 
 echo "-- SHA256SUMS"
 check_sums "$first/build/packages" "$(basename "$deb")" "$(basename "$tgz")"
-check_sums "$first/build/packages-windows" "$(basename "$zip")"
+check_sums "$first/build/packages-windows" "$(basename "$zip")" "$(basename "$exe")"
 check_sums "$first/build/packages-linux-arm64" "$(basename "$arm64_deb")" "$(basename "$arm64_tgz")"
-check_sums "$first/build/packages-windows-i686" "$(basename "$win32_zip")"
+check_sums "$first/build/packages-windows-i686" "$(basename "$win32_zip")" \
+  "$(basename "$win32_exe")"
 
 # run_example NAME INPUT PROGRAM [LAUNCHER...]: INPUT, the example job as
 # the package holds it, must be the repository's; PROGRAM, run through
@@ -309,6 +316,12 @@ check_zip() {
 check_deb deb "$first/$deb"
 check_tgz tar.gz "$first/$tgz"
 check_zip zip "$first/$zip"
+# The installers are 32-bit programs: the 64-bit one installs the 64-bit
+# program under the 64-bit Program Files and registers it in the 64-bit
+# registry, the 32-bit one under Program Files (x86) and in the 32-bit
+# registry.
+check_installer installer "$first/$exe" 'C:\Program Files\wordfilter' 64 \
+  "$work/zip/$(basename "$zip" .zip)"
 
 check_deb arm64.deb "$first/$arm64_deb" qemu-aarch64-static
 same_members arm64.deb "$first/$arm64_deb" "$first/$deb"
@@ -316,3 +329,5 @@ check_tgz arm64.tar.gz "$first/$arm64_tgz" qemu-aarch64-static
 same_members arm64.tar.gz "$first/$arm64_tgz" "$first/$tgz"
 check_zip win32.zip "$first/$win32_zip"
 same_members win32.zip "$first/$win32_zip" "$first/$zip"
+check_installer win32.installer "$first/$win32_exe" 'C:\Program Files (x86)\wordfilter' 32 \
+  "$work/win32.zip/$(basename "$win32_zip" .zip)"
