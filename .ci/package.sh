@@ -67,11 +67,12 @@ arm64_tgz=build/packages-linux-arm64/wordfilter-$version-Linux-aarch64.tar.gz
 win32_zip=build/packages-windows-i686/wordfilter-$version-win32.zip
 win32_exe=build/packages-windows-i686/wordfilter-$version-win32.exe
 presets=(packages packages-windows packages-linux-arm64 packages-windows-i686)
-built=(build/packages/wordfilter "$deb" "$tgz" build/packages/SHA256SUMS
-  build/packages-windows/wordfilter.exe "$zip" "$exe" build/packages-windows/SHA256SUMS
-  build/packages-linux-arm64/wordfilter "$arm64_deb" "$arm64_tgz"
+# Each preset builds in build/PRESET-build.
+built=(build/packages-build/wordfilter "$deb" "$tgz" build/packages/SHA256SUMS
+  build/packages-windows-build/wordfilter.exe "$zip" "$exe" build/packages-windows/SHA256SUMS
+  build/packages-linux-arm64-build/wordfilter "$arm64_deb" "$arm64_tgz"
   build/packages-linux-arm64/SHA256SUMS
-  build/packages-windows-i686/wordfilter.exe "$win32_zip" "$win32_exe"
+  build/packages-windows-i686-build/wordfilter.exe "$win32_zip" "$win32_exe"
   build/packages-windows-i686/SHA256SUMS)
 
 # build_and_package FOLDER UMASK: a clone of the last commit in FOLDER,
@@ -107,9 +108,10 @@ cat "$work/second.sha256"
 diff "$work/first.sha256" "$work/second.sha256" || fail "the two builds differ"
 echo "identical"
 
-# check_sums FOLDER PACKAGE...: FOLDER's SHA256SUMS names exactly the
-# PACKAGEs, by their bare names, and sha256sum -c passes there. The
-# folder's CMake cache shows that its build never looked for GoogleTest.
+# check_sums FOLDER PACKAGE...: FOLDER holds the PACKAGEs and SHA256SUMS
+# and nothing else; its SHA256SUMS names exactly the PACKAGEs, by their
+# bare names, and sha256sum -c passes there. The CMake cache of its build
+# folder, FOLDER-build, shows that the build never looked for GoogleTest.
 check_sums() {
   local folder=$1
   shift
@@ -118,7 +120,11 @@ check_sums() {
   diff <(printf '%s\n' "$@" | LC_ALL=C sort) \
     <(sed 's/^[0-9a-f]\{64\}  //' "$folder/SHA256SUMS" | LC_ALL=C sort) ||
     fail "$folder/SHA256SUMS does not name exactly the packages"
-  [ -f "$folder/CMakeCache.txt" ] && ! grep -Ei '^(GTest|GTEST)' "$folder/CMakeCache.txt" ||
+  diff <(printf '%s\n' "$@" SHA256SUMS | LC_ALL=C sort) \
+    <(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort) ||
+    fail "$folder holds more than the packages and SHA256SUMS"
+  [ -f "$folder-build/CMakeCache.txt" ] &&
+    ! grep -Ei '^(GTest|GTEST)' "$folder-build/CMakeCache.txt" ||
     fail "$folder: the package build looked for GoogleTest"
 }
 
@@ -285,6 +291,8 @@ check_tgz() {
   check_manual "$name" "$top/share/man/ko/man1/wordfilter.1" "$korean_summary"
   check_korean_man "$name" "$top/share/man"
   check_docs "$name" "$top/share/doc/wordfilter"
+  cmp "$top/share/doc/wordfilter/copyright" copyright
+  cmp "$top/share/doc/wordfilter/changelog" changelog
 }
 
 # check_html NAME HTML SOURCE: HTML is the manual page SOURCE, with this
@@ -306,6 +314,8 @@ check_zip() {
   (cd "$work/$name" && cmake -E tar xf "$zip")
   top=$work/$name/$(basename "$zip" .zip)
   check_docs "$name" "$top"
+  cmp "$top/copyright.txt" copyright
+  cmp "$top/changelog.txt" changelog
   check_html "$name" "$top/wordfilter.html" doc/wordfilter.1
   check_html "$name" "$top/wordfilter.ko.html" doc/wordfilter.ko.1
   start_wine "$top/wordfilter.exe"

@@ -1,11 +1,13 @@
 # What `cmake --install` puts where, and the packages `cpack` makes from
-# it: a .tar.gz and a .deb on Linux, a .zip for Windows.
+# it: a .tar.gz and a .deb on Linux, a .zip and an installer for Windows.
 #
 # The files fall into three install components:
 #
-# - docs: README.md, README.ko.md and the example job, in every package;
-# - program: the program as built and its manual pages, which a plain
-#   `cmake --install` installs too; the .tar.gz and the .zip hold them.
+# - docs: README.md, README.ko.md and the example jobs, in English and in
+#   Korean (CP949), in every package;
+# - program: the program as built, its manual pages, the copyright file
+#   and the changelog, which a plain `cmake --install` installs too; the
+#   .tar.gz, the .zip and the Windows installer hold them.
 #   On Windows the manual pages are HTML pages rendered by mandoc at build
 #   time, since a Windows user has no man command;
 # - debian: what the .deb holds in their place, as Debian's policy asks:
@@ -69,6 +71,15 @@ endif()
 install(TARGETS wordfilter RUNTIME DESTINATION ${wordfilter_bin_dir} COMPONENT program)
 install(FILES README.md README.ko.md DESTINATION ${wordfilter_doc_dir} COMPONENT docs)
 install(FILES examples/Input.txt DESTINATION ${wordfilter_doc_dir}/examples COMPONENT docs)
+install(FILES examples/ko/Input.txt DESTINATION ${wordfilter_doc_dir}/examples/ko COMPONENT docs)
+# The .deb holds its own copyright file and changelog (below). On Windows
+# they are .txt files, which Notepad opens.
+if(WIN32)
+  install(FILES copyright DESTINATION ${wordfilter_doc_dir} RENAME copyright.txt COMPONENT program)
+  install(FILES changelog DESTINATION ${wordfilter_doc_dir} RENAME changelog.txt COMPONENT program)
+else()
+  install(FILES copyright changelog DESTINATION ${wordfilter_doc_dir} COMPONENT program)
+endif()
 
 if(WIN32)
   find_program(WORDFILTER_MANDOC mandoc)
