@@ -295,13 +295,19 @@ check_tgz() {
   cmp "$top/share/doc/wordfilter/changelog" changelog
 }
 
-# check_html NAME HTML SOURCE: HTML is the manual page SOURCE, with this
-# version, rendered by mandoc.
+# check_html NAME HTML SOURCE LANGUAGE: HTML is the manual page SOURCE, with
+# this version, rendered by cmake/manual_html.cmake, in LANGUAGE; its
+# internal links resolve (tests/docs/html_manual.py).
 check_html() {
+  local page
+  page=$work/$1-$(basename "$3")
   grep -q '<title>WORDFILTER(1)</title>' "$2" && grep -q "wordfilter $version" "$2" ||
     fail "$1: $(basename "$2") is not the manual page of wordfilter $version"
-  sed "s/@PROJECT_VERSION@/$version/" "$3" | mandoc -Thtml | cmp - "$2" ||
-    fail "$1: $(basename "$2") is not $3 rendered"
+  sed "s/@PROJECT_VERSION@/$version/" "$3" >"$page"
+  cmake -DMANDOC=mandoc "-DPAGE=$page" "-DLANGUAGE=$4" "-DOUTPUT=$page.html" \
+    -P cmake/manual_html.cmake
+  cmp "$page.html" "$2" || fail "$1: $(basename "$2") is not $3 rendered"
+  python3 tests/docs/html_manual.py "$2" "$4"
   echo "$1: manual page $(basename "$2")"
 }
 
@@ -316,8 +322,8 @@ check_zip() {
   check_docs "$name" "$top"
   cmp "$top/copyright.txt" copyright
   cmp "$top/changelog.txt" changelog
-  check_html "$name" "$top/wordfilter.html" doc/wordfilter.1
-  check_html "$name" "$top/wordfilter.ko.html" doc/wordfilter.ko.1
+  check_html "$name" "$top/wordfilter.html" doc/wordfilter.1 en
+  check_html "$name" "$top/wordfilter.ko.html" doc/wordfilter.ko.1 ko
   start_wine "$top/wordfilter.exe"
   run_example "$name" "$top/examples/Input.txt" "$top/wordfilter.exe" "$wine"
   stop_wine

@@ -21,11 +21,11 @@
 # project() in CMakeLists.txt: they name it @PROJECT_VERSION@. Installed,
 # each is wordfilter.1 in its language's folder (man1, ko/man1), where man
 # finds the Korean one under a Korean locale or with -L ko; for Windows,
-# they are wordfilter.html and wordfilter.ko.html.
+# they are wordfilter.html and wordfilter.ko.html (lang="en", lang="ko").
 #
-# Files that the build makes from others (the HTML pages, the .deb's
-# compressed ones) are written by cmake/write_output.cmake, whole or not
-# at all.
+# Files that the build makes from others are written whole or not at all:
+# the .deb's compressed ones by cmake/write_output.cmake, the HTML pages by
+# cmake/manual_html.cmake.
 set(wordfilter_write_output ${PROJECT_SOURCE_DIR}/cmake/write_output.cmake)
 
 # wordfilter_output(OUTPUT INPUT COMMENT COMMAND...): OUTPUT is the
@@ -85,15 +85,24 @@ if(WIN32)
   find_program(WORDFILTER_MANDOC mandoc)
   if(WORDFILTER_MANDOC)
     set(wordfilter_manual_html)
+    set(wordfilter_manual_html_script ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake)
     foreach(page manual IN ZIP_LISTS wordfilter_manual_pages wordfilter_manuals)
       string(REPLACE "|" ";" page "${page}")
       list(GET page 2 suffix)
+      set(language en)
+      if(suffix)
+        string(SUBSTRING "${suffix}" 1 -1 language)
+      endif()
       set(html ${PROJECT_BINARY_DIR}/wordfilter${suffix}.html)
       # The page's .Os names the program and its version, which the
       # footer shows (without it mandoc would name the build machine's
-      # system). -Wwarning: a warning fails the build.
-      wordfilter_output(${html} ${manual} "Rendering the manual page wordfilter${suffix}.html"
-        ${WORDFILTER_MANDOC} -Thtml -Wwarning ${manual})
+      # system).
+      add_custom_command(OUTPUT ${html}
+        COMMAND ${CMAKE_COMMAND} -DMANDOC=${WORDFILTER_MANDOC} -DPAGE=${manual}
+          -DLANGUAGE=${language} -DOUTPUT=${html} -P ${wordfilter_manual_html_script}
+        DEPENDS ${manual} ${wordfilter_manual_html_script}
+        COMMENT "Rendering the manual page wordfilter${suffix}.html"
+        VERBATIM)
       list(APPEND wordfilter_manual_html ${html})
     endforeach()
     add_custom_target(wordfilter_manual_html ALL DEPENDS ${wordfilter_manual_html})
