@@ -4,8 +4,8 @@
 #
 #   check_installer NAME INSTALLER FOLDER VIEW ZIP_FOLDER
 #
-# which, in a Wine prefix of its own, installs INSTALLER silently (/S) and
-# checks that it put exactly the files of the unpacked zip ZIP_FOLDER and
+# which, in a Wine prefix of its own, installs INSTALLER silently (/S),
+# twice, and checks that it put exactly the files of the unpacked zip ZIP_FOLDER and
 # its uninstaller into FOLDER (a Windows path), added FOLDER to the Path
 # of all users, made its Start-menu folder and registered its uninstaller
 # in the VIEW (32 or 64) of the registry; that a new cmd, in a scratch
@@ -73,8 +73,11 @@ check_installer() {
   before=$(installer_path)
   ! installer_run_job "$job" || fail "$name: cmd finds wordfilter before the install"
 
-  timeout 300 "$wine" "$installer" /S </dev/null >/dev/null 2>&1 ||
-    fail "$name: the silent install ended with status $?"
+  # Installed twice, as over an older version: Path names it once.
+  for _ in 1 2; do
+    timeout 300 "$wine" "$installer" /S </dev/null >/dev/null 2>&1 ||
+      fail "$name: the silent install ended with status $?"
+  done
   diff -r --exclude=Uninstall.exe "$zip_folder" "$folder" ||
     fail "$name: $windows_folder does not hold the zip's files"
   [ -f "$folder/Uninstall.exe" ] || fail "$name: no Uninstall.exe in $windows_folder"
