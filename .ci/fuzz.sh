@@ -10,7 +10,13 @@ seconds=${FUZZ_SECONDS:-90}
 
 need cmake cmake
 need clang clang++
-need libclang-rt-14-dev "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"
+install_needed
+# libFuzzer comes with clang's runtime, in the package of clang's major
+# version; the compiler names the file, with its architecture or in a
+# folder of its target, the way it names its builtins library.
+builtins=$(clang++ --rtlib=compiler-rt -print-libgcc-file-name)
+name=${builtins##*/}
+need "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev" "${builtins%/*}/${name/builtins/fuzzer}"
 install_needed
 
 cmake --preset fuzz
@@ -39,34 +45,47 @@ if [ "$status" -ne 0 ] || [ ${#found[@]} -gt 0 ]; then
 fi
 
 # Half the checks are about the file path, and refill earns its keep only
-# when a job goes on past a read, and past the reader's 64 KiB buffer.
-# Every input of the run (those it kept and the seeds it started from) is
-# replayed, and the target shows for each what the reader took from its
-# descriptor; unless some input was read in two pieces or more, and some
-# across 64 KiB, the file path did not cut the jobs as their read plans
-# say (a fault of fuzz/file_read_check.cpp), and the run proved nothing
-# about refill.
-replay=$(WORDFILTER_FUZZ_READS=1 build/fuzz/fuzz/wordfilter_fuzz -runs=0 \
-  "$work" fuzz/corpus tests/fuzz/regressions 2>&1) || {
+# when a job goes on past a read, and past the reader's buffer. The inputs
+# that this run made and kept (in "$work"; the seeds and regressions it
+# started from are not among them) are replayed, and the target shows for
+# each what the reader took from its descriptor and the buffer's size.
+# Unless some input of the run's own was read in two pieces or more, and
+# some past the buffer, the file path did not cut the jobs as their read
+# plans say (a fault of fuzz/file_read_check.cpp), or the run made no
+# such job, and it proved nothing about refill.
+made=("$work"/*)
+if [ ${#made[@]} -eq 0 ]; then
+  echo "fuzz: the run kept no input of its own"
+  exit 1
+fi
+replay=$(WORDFILTER_FUZZ_READS=1 build/fuzz/fuzz/wordfilter_fuzz -runs=0 "$work" 2>&1) || {
   echo "fuzz: replaying the inputs of the run failed:"
   echo "$replay"
   exit 1
 }
 # Not a process substitution: a failure of awk must fail the step.
 stats=$(awk '
-  /^wordfilter reads: [0-9]+ pieces, [0-9]+ bytes$/ {
+  /^wordfilter reads: [0-9]+ pieces, [0-9]+ bytes, buffer [0-9]+ bytes$/ {
     inputs++
     if ($3 > reads) reads = $3
-    if ($5 > bytes) bytes = $5
+    if ($5 > $8) across++
+    buffer = $8
   }
-  END { print inputs + 0, reads + 0, bytes + 0 }' <<<"$replay")
-read -r inputs most_reads most_bytes <<<"$stats"
-echo "fuzz: $inputs inputs replayed; the most read through the file path: $most_reads pieces, $most_bytes bytes"
-if [ "$most_reads" -lt 2 ]; then
-  echo "fuzz: no input was read through the file path in two pieces or more"
+  END { print inputs + 0, reads + 0, across + 0, buffer + 0 }' <<<"$replay")
+read -r inputs most_reads across buffer <<<"$stats"
+echo "fuzz: ${#made[@]} inputs kept by the run, $inputs replayed; the most pieces read through" \
+  "the file path: $most_reads; inputs read past the $buffer-byte buffer: $across"
+# libFuzzer also runs an empty input of its own, so the replay may show
+# one more than the run kept, never fewer.
+if [ "$inputs" -lt ${#made[@]} ]; then
+  echo "fuzz: the replay showed what was read of $inputs inputs, not of all ${#made[@]}"
   exit 1
 fi
-if [ "$most_bytes" -le 65536 ]; then
-  echo "fuzz: no input was read through the file path across 64 KiB"
+if [ "$most_reads" -lt 2 ]; then
+  echo "fuzz: no input of the run was read through the file path in two pieces or more"
+  exit 1
+fi
+if [ "$across" -eq 0 ]; then
+  echo "fuzz: no input of the run was read through the file path past the reader's buffer"
   exit 1
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static checks: clang-format, clang-tidy (.clang-tidy) and cppcheck over
-# the program, its tests and the fuzzer. Any warning fails this step.
+# the program, its tests and the fuzzer, and shellcheck over every bash
+# script. Any warning fails this step.
 . "$(dirname "$0")/prelude.sh" || exit
 
 need_test_build
@@ -8,6 +9,7 @@ need git git
 need clang-format clang-format
 need clang-tidy clang-tidy
 need cppcheck cppcheck
+need shellcheck shellcheck
 install_needed
 
 # tracked PATTERN...: the files git tracks that match, one a line. A
@@ -47,5 +49,21 @@ echo "-- cppcheck"
 cppcheck --enable=warning,style,performance,portability --std=c++17 --language=c++ \
   --library=googletest --library=posix --inline-suppr --error-exitcode=1 --quiet \
   --suppress=missingIncludeSystem -I src -I fuzz -I tests src fuzz tests
+
+echo "-- shellcheck"
+# The bash scripts git tracks: those named *.sh (a sourced one has no #!
+# line) and those whose #! line names bash. Each source line is followed
+# from the folder of the script that holds it, or from the top.
+files_text=$(tracked '*')
+scripts=()
+while IFS= read -r file; do
+  first=
+  [ ! -f "$file" ] || IFS= read -r first <"$file" || true
+  if [[ $file == *.sh || $first == '#!'*bash* ]]; then
+    scripts+=("$file")
+  fi
+done <<<"$files_text"
+echo "${#scripts[@]} scripts"
+shellcheck --shell=bash --external-sources --source-path=SCRIPTDIR "${scripts[@]}"
 
 echo "lint: clean"

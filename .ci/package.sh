@@ -41,11 +41,17 @@ install_needed
 
 repo=$PWD
 work=$(mktemp -d "${TMPDIR:-/tmp}/wordfilter-package.XXXXXX")
+# cleanup stops Wine and removes the scratch folder, each whatever the
+# other did.
 cleanup() {
-  stop_wine
+  stop_wine || echo "package: Wine could not be stopped" >&2
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The temporary files of the tools below go into the scratch folder too:
+# lintian leaves some behind.
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp
 
 # fail MESSAGE: says what is wrong and ends the step.
 fail() {
@@ -81,7 +87,7 @@ build_and_package() {
   local folder=$1 preset
   timeout 120 git clone -q "$repo" "$folder"
   (
-    cd "$folder"
+    cd "$folder" || exit
     umask "$2"
     export CMAKE_BUILD_PARALLEL_LEVEL=2
     for preset in "${presets[@]}"; do
@@ -123,8 +129,8 @@ check_sums() {
   diff <(printf '%s\n' "$@" SHA256SUMS | LC_ALL=C sort) \
     <(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort) ||
     fail "$folder holds more than the packages and SHA256SUMS"
-  [ -f "$folder-build/CMakeCache.txt" ] &&
-    ! grep -Ei '^(GTest|GTEST)' "$folder-build/CMakeCache.txt" ||
+  { [ -f "$folder-build/CMakeCache.txt" ] &&
+    ! grep -Ei '^(GTest|GTEST)' "$folder-build/CMakeCache.txt"; } ||
     fail "$folder: the package build looked for GoogleTest"
 }
 
@@ -158,7 +164,7 @@ run_example() {
 check_manual() {
   local text
   text=$(LC_ALL=C.UTF-8 mandoc -Tutf8 "$2" | LC_ALL=C.UTF-8 col -bx)
-  grep -q '^NAME' <<<"$text" && LC_ALL=C.UTF-8 grep -qP "^ +wordfilter . $3" <<<"$text" ||
+  { grep -q '^NAME' <<<"$text" && LC_ALL=C.UTF-8 grep -qP "^ +wordfilter . $3" <<<"$text"; } ||
     fail "$1: the manual page ${2#"$work"/} does not render"
   python3 tests/docs/manual_page.py "$2" "$version"
   echo "$1: manual page ${2#"$work"/} renders"
@@ -267,7 +273,7 @@ check_deb() {
   doc=$root/usr/share/doc/wordfilter
   man=$root/usr/share/man
   gzip -t "$man/man1/wordfilter.1.gz" "$man/ko/man1/wordfilter.1.gz" "$doc/changelog.gz"
-  [ ! -e "$man/man1/wordfilter.1" ] && [ ! -e "$man/ko/man1/wordfilter.1" ] ||
+  { [ ! -e "$man/man1/wordfilter.1" ] && [ ! -e "$man/ko/man1/wordfilter.1" ]; } ||
     fail "$name: holds a manual page uncompressed"
   zcat "$doc/changelog.gz" | cmp - changelog
   cmp "$doc/copyright" copyright
@@ -301,7 +307,7 @@ check_tgz() {
 check_html() {
   local page
   page=$work/$1-$(basename "$3")
-  grep -q '<title>WORDFILTER(1)</title>' "$2" && grep -q "wordfilter $version" "$2" ||
+  { grep -q '<title>WORDFILTER(1)</title>' "$2" && grep -q "wordfilter $version" "$2"; } ||
     fail "$1: $(basename "$2") is not the manual page of wordfilter $version"
   sed "s/@PROJECT_VERSION@/$version/" "$3" >"$page"
   cmake -DMANDOC=mandoc "-DPAGE=$page" "-DLANGUAGE=$4" "-DOUTPUT=$page.html" \

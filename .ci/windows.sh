@@ -2,7 +2,7 @@
 # Cross-builds the Windows program with MinGW-w64 and runs its tests
 # (ctest: the end-to-end table, the documents' cmd sessions) under Wine.
 # Installs the cross compiler and Wine when they are missing. Fails on
-# any failed or skipped test.
+# any failed test, and under CI on a skipped one (tests/CMakeLists.txt).
 #
 #   bash .ci/windows.sh [PRESET]    # windows (x86-64, the default) or windows-i686
 . "$(dirname "$0")/prelude.sh" || exit
@@ -53,15 +53,5 @@ fi
 trap stop_wine EXIT
 start_wine "$program" "$launcher"
 
-# Every test that tests/CMakeLists.txt registers for the preset. A skip
-# fails the step too: the configure fails without Wine when CI is set, so
-# a skip here means a tool went missing.
-log=$(mktemp "${TMPDIR:-/tmp}/wordfilter-ctest.XXXXXX")
-status=0
-timeout 1800 ctest --preset "$preset" </dev/null | tee "$log" || status=$?
-if [ "$status" -eq 0 ] && grep -q '(Skipped)$' "$log"; then
-  echo "windows.sh: tests were skipped" >&2
-  status=1
-fi
-rm -f "$log"
-exit "$status"
+# Every test that tests/CMakeLists.txt registers for the preset.
+timeout 1800 ctest --preset "$preset" </dev/null

@@ -1,5 +1,5 @@
 // The job read through the file path: the descriptor, refill and the
-// reader's 64 KiB buffer, fed from a socket in reads of planned sizes,
+// reader's buffer, fed from a socket in reads of planned sizes,
 // must give what the job read from memory gives, and what the model of
 // the reader gives.
 #ifndef WORDFILTER_FUZZ_FILE_READ_CHECK_H
@@ -15,7 +15,7 @@ namespace wordfilter {
 struct ReadPlan {
     // When set, the first read fills the reader's whole buffer: whitespace
     // (which changes nothing in a job) and then the first into_job bytes
-    // of the job, so that the 64 KiB edge falls there.
+    // of the job, so that the buffer's edge falls there.
     bool at_edge;
     std::size_t into_job;  // 0 to 31
     // The sizes of the reads that follow, 1 to 256 bytes, taken in turn for
@@ -35,8 +35,8 @@ ReadPlan plan_from(const unsigned char* data, std::size_t size);
 
 // What the reader took from its descriptor: the reads that returned
 // bytes, and the bytes, the whitespace of an edge plan included. More
-// than 65,536 bytes means the job was read across the edge of the
-// reader's buffer.
+// bytes than the reader's buffer holds means the job was read across
+// its edge.
 struct FileReads {
     std::size_t reads;
     std::size_t bytes;

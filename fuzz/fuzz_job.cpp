@@ -4,14 +4,16 @@
 // invariant aborts, which libFuzzer reports as a finding.
 //
 // With WORDFILTER_FUZZ_READS set in the environment, every input also
-// shows on standard error what the file path read of it, one line
-//   wordfilter reads: READS pieces, BYTES bytes
+// shows on standard error what the file path read of it, and the size of
+// the reader's buffer, one line
+//   wordfilter reads: READS pieces, BYTES bytes, buffer SIZE bytes
 // so that a replay of a run's inputs tells how far they took the reader.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "files/job_files.h"
 #include "job_check.h"
 
 namespace {
@@ -28,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (show_reads) {
-        (void)std::fprintf(stderr, "wordfilter reads: %zu pieces, %zu bytes\n", taken.reads,
-                           taken.bytes);
+        (void)std::fprintf(stderr, "wordfilter reads: %zu pieces, %zu bytes, buffer %zu bytes\n",
+                           taken.reads, taken.bytes, sizeof(wordfilter::JobReader::buffer));
     }
     return 0;
 }

@@ -27,7 +27,8 @@ std::string check_job(const unsigned char* data, std::size_t size, FileReads* ta
 
 // check_read compares what read_job gave for the job held in
 // data[0, size), result and state, with the model of the reader: the
-// same outcome and, for an accepted job, the same bytes in every field.
+// same outcome and, for an accepted job, the same fields that reading
+// defines (a negative count beyond -MAX_WORDS need only stay negative).
 std::string check_read(const unsigned char* data, std::size_t size, const FilterState& state,
                        const LoadResult& result);
 

@@ -17,49 +17,70 @@ bool fits(const char* pattern, const char* text, std::size_t length) {
     return true;
 }
 
-// The pass from the word's start over head, the pattern up to and
-// including its last '*' (or the whole pattern when it has none). '*'
-// searches for the literal after it; a literal that then fails falls back
-// to the last '*' taken, the word resuming one past the failed byte. At
-// the end of head the word is accepted while searching, else only at its
-// own end.
-bool prefix_pass(const std::string& head, const std::string& word) {
-    std::size_t at_head = 0;
-    std::size_t at_word = 0;
-    std::size_t star = std::string::npos;  // the last '*' taken
-    bool searching = false;
+constexpr std::size_t NONE = std::string::npos;
+
+// Where the word stands once piece, the bytes between a '*' and the next
+// one, has matched in it from at on; NONE if the word is rejected.
+// The '?'s that open the piece take a byte each; its first literal is
+// then looked for; the bytes after it must follow at once. Where one of
+// those literals meets another byte, the piece starts over one byte past
+// that byte, as the '*' is taken again. Running out of word rejects.
+std::size_t after_piece(const std::string& piece, const std::string& word, std::size_t at) {
+    const std::size_t first_literal = piece.find_first_not_of('?');
+    const std::size_t lead = first_literal == NONE ? piece.size() : first_literal;
     for (;;) {
-        if (at_head == head.size()) {
-            return searching || at_word == word.size();
+        if (word.size() - at < lead) {
+            return NONE;
         }
-        const char c = head[at_head];
-        if (c == '*') {
-            star = at_head++;
-            searching = true;
-        } else if (c == '?') {
-            if (at_word == word.size()) {
-                return false;
-            }
-            ++at_word;
-            ++at_head;
-        } else if (searching) {
-            const std::size_t found = word.find(c, at_word);
-            if (found == std::string::npos) {
-                return false;
-            }
-            at_word = found + 1;
-            ++at_head;
-            searching = false;
-        } else if (at_word < word.size() && word[at_word] == c) {
-            ++at_word;
-            ++at_head;
-        } else if (at_word == word.size() || star == std::string::npos) {
-            return false;
-        } else {
-            ++at_word;
-            at_head = star;
+        at += lead;
+        if (first_literal == NONE) {
+            return at;
         }
+        const std::size_t found = word.find(piece[first_literal], at);
+        if (found == NONE) {
+            return NONE;
+        }
+        std::size_t k = first_literal + 1;
+        std::size_t w = found + 1;
+        while (k < piece.size() && w < word.size() && (piece[k] == '?' || piece[k] == word[w])) {
+            ++k;
+            ++w;
+        }
+        if (k == piece.size()) {
+            return w;
+        }
+        if (w == word.size()) {
+            return NONE;
+        }
+        at = w + 1;
     }
+}
+
+// The pass from the word's start over head, the pattern up to and
+// including its last '*' (or the whole pattern when it has none; head
+// never goes on after its last '*'), taken a piece between stars at a
+// time. The piece before the first '*' must
+// match the word's first bytes; without a '*' it must be the whole word.
+// After the last '*' nothing remains to match, so the word is accepted.
+bool prefix_pass(const std::string& head, const std::string& word) {
+    const std::size_t first_star = head.find('*');
+    if (first_star == NONE) {
+        return word.size() == head.size() && fits(head.data(), word.data(), word.size());
+    }
+    if (word.size() < first_star || !fits(head.data(), word.data(), first_star)) {
+        return false;
+    }
+    const std::size_t last_star = head.rfind('*');
+    std::size_t at = first_star;
+    for (std::size_t star = first_star; star != last_star;) {
+        const std::size_t next = head.find('*', star + 1);
+        at = after_piece(head.substr(star + 1, next - star - 1), word, at);
+        if (at == NONE) {
+            return false;
+        }
+        star = next;
+    }
+    return true;
 }
 
 }  // namespace

@@ -1,6 +1,14 @@
 // Models of the wildcard matcher's answer, to check the real matcher
-// against: a plain restatement of its two passes, and, for patterns with
-// at most one '*', the answer stated without the passes at all.
+// against. two_passes_accept is a second writing of the matcher's
+// procedure from the rule as wildcard_matcher.h states it, not from
+// wildcard_matcher.cpp: it takes the pattern a piece between stars at a
+// time where the matcher walks it a byte at a time. For a pattern with
+// two or more '*' it is the only model, and it agrees with the matcher by
+// construction, so it catches a slip in either writing, not a rule that
+// both misread; that is caught by the table of accepted and rejected
+// words in tests/matching/wildcard_matcher_test.cpp, which runs through
+// the matcher and both models. For patterns with at most one '*',
+// simply_accepts states the answer without the passes at all.
 #ifndef WORDFILTER_FUZZ_MATCHER_MODEL_H
 #define WORDFILTER_FUZZ_MATCHER_MODEL_H
 
@@ -16,9 +24,10 @@ namespace wordfilter {
 bool simply_accepts(const std::string& pattern, const std::string& word);
 
 // two_passes_accept says whether pattern accepts word by the matcher's
-// two passes: the bytes after the last '*' against the word's end, right
-// to left, then the rest from the word's start with one '*' to fall back
-// to, the word resuming one past the byte that failed.
+// two passes: the bytes after the last '*' against the word's end, then
+// the rest from the word's start, the piece after each '*' searched for
+// and, where it fails, searched for again from one past the byte that
+// failed.
 bool two_passes_accept(const std::string& pattern, const std::string& word);
 
 }  // namespace wordfilter

@@ -54,10 +54,11 @@ void store(const Token& token, char* slot) {
     std::memcpy(slot, token.bytes, stored);
 }
 
-// Reads the count: an optional sign and the digits right after it, the
-// magnitude saturating. A sign without digits is used up and reads as 0,
-// as does a count that is not a number. Reading goes on at the first byte
-// that is not a digit.
+// Reads the count: an optional sign and the digits right after it. A
+// sign without digits is used up and reads as 0, as does a count that is
+// not a number. Reading goes on at the first byte that is not a digit.
+// A magnitude past MAX_WORDS is held as MAX_WORDS + 1: beyond the limit,
+// only the sign decides what the job does.
 std::int32_t read_count(Input& input) {
     skip_whitespace(input);
     bool negative = false;
@@ -67,9 +68,10 @@ std::int32_t read_count(Input& input) {
     }
     std::int32_t magnitude = 0;
     for (; input.at != input.end && is_digit(*input.at); ++input.at) {
-        const std::int32_t digit = *input.at - '0';
-        magnitude =
-            magnitude > (COUNT_SATURATION - digit) / 10 ? COUNT_SATURATION : magnitude * 10 + digit;
+        magnitude = magnitude * 10 + (*input.at - '0');
+        if (magnitude > MAX_WORDS) {
+            magnitude = MAX_WORDS + 1;
+        }
     }
     return negative ? -magnitude : magnitude;
 }

@@ -14,14 +14,13 @@
 
 namespace wordfilter {
 
-// The magnitude at which a count's digits stop adding: any count at or
-// beyond it is too large, or negative and tests no word, all the same.
-// The program's own tests pin it.
-constexpr std::int32_t COUNT_SATURATION = 1000000000;
-
 // What reading a job gives: the outcome, the word refused (counted from
-// 1, else 0), and, for an accepted job, the state as read_job leaves a
-// zeroed one.
+// 1, else 0), and, for an accepted job, the fields reading defines, in a
+// zeroed state: the pattern, pattern_end, the words and word_count. A
+// count is held as it stands while its magnitude is at most MAX_WORDS;
+// past that, a count is refused or, negative, tests no word, whatever its
+// size, so the model holds any negative one beyond -MAX_WORDS as
+// -(MAX_WORDS + 1) and the reader may hold it as any negative number.
 struct ModelLoad {
     LoadStatus status;
     std::int32_t word;

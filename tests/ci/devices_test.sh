@@ -7,8 +7,8 @@
 #
 #   bash tests/ci/devices_test.sh .ci/devices.sh
 #
-# Making devices takes root (mknod): elsewhere the test is skipped (status
-# 77), and under CI it fails.
+# Making devices takes root (mknod): elsewhere the test ends with status
+# 77, which ctest counts as a skip, but under CI (tests/CMakeLists.txt).
 set -euo pipefail
 
 guard=$(realpath "$1")
@@ -17,12 +17,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 if ! mknod "$scratch/probe" c 1 3 2>"$scratch/probe.err"; then
   echo "mknod cannot make a device here ($(cat "$scratch/probe.err")); this test needs root"
-  # Under CI (CI set, and not to 0 or false: the rule of under_ci in
-  # tests/support/wordfilter_support.py) a check that cannot run fails.
-  case ${CI:-} in
-    "" | 0 | [Ff][Aa][Ll][Ss][Ee]) exit 77 ;;
-    *) exit 1 ;;
-  esac
+  exit 77
 fi
 
 # Each device as NAME MAJOR MINOR, written out here rather than taken from
@@ -52,11 +47,12 @@ fail() {
 # whole, and a message naming the step and each device in BROKEN (a list
 # separated by spaces), or no message if BROKEN is empty.
 check_case() {
-  local case=$1 want=$2 broken=$3 command=$4 folder status=0 log device name major minor found
+  local case=$1 want=$2 broken_names=$3 command=$4 folder status=0 log device name major minor found
   folder=$scratch/$((++cases))
   log=$folder.log
   make_devices "$folder"
   (
+    # shellcheck source=.ci/devices.sh # the guard under test, or a broken copy
     . "$guard"
     device_folder=$folder
     cd "$folder"
@@ -75,11 +71,11 @@ check_case() {
       fail "$case" "$name is $found afterwards (major, minor, mode), expected $major $minor 666"
     fi
   done
-  if [ -z "$broken" ]; then
+  if [ -z "$broken_names" ]; then
     [ ! -s "$log" ] || fail "$case" "the guard complained: $(cat "$log")"
   else
     grep -q "fake-step-$cases" "$log" || fail "$case" "the step is not named: $(cat "$log")"
-    for name in $broken; do
+    for name in $broken_names; do
       grep -q "$folder/$name " "$log" || fail "$case" "$name is not named: $(cat "$log")"
     done
   fi

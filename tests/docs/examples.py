@@ -7,7 +7,8 @@ usage: examples.py PROGRAM DOCUMENT... [--launcher WORD]... [--windows]
 --launcher runs PROGRAM through another program (such as an emulator),
 each --launcher giving one word of its command;
 --windows says that PROGRAM is the Windows program, which runs the cmd
-sessions only (the POSIX ones show the POSIX program's messages).
+sessions only (the POSIX ones show the POSIX program's messages); the
+documents must hold at least one.
 
 An example is a session: commands and what they print, as a terminal
 shows them.
@@ -58,6 +59,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+from markdown_fences import fenced_blocks  # noqa: E402
 from wordfilter_support import (add_program_arguments, program_command,  # noqa: E402
                                 require_tools, run_checks)
 
@@ -87,27 +89,14 @@ def looks_like_prompt(line):
 
 def markdown_sessions(path, text):
     sessions = []
-    lines = text.split("\n")
-    i = 0
-    while i < len(lines):
-        fence = re.fullmatch(r"```(.*)", lines[i])
-        if not fence:
-            i += 1
-            continue
-        info = fence.group(1).split()
-        start = i + 1
-        i = start
-        while i < len(lines) and lines[i] != "```":
-            i += 1
-        if i == len(lines):
-            raise DocumentError(f"{path}:{start}: the block is not closed")
-        body = lines[start:i]
-        i += 1
-        kind = {"console": "sh", "doscon": "cmd"}.get(info[0] if info else "")
+    for block in fenced_blocks(text):
+        if not block.closed:
+            raise DocumentError(f"{path}:{block.line}: the block is not closed")
+        kind = {"console": "sh", "doscon": "cmd"}.get(block.info[0] if block.info else "")
         if kind:
-            sessions.append(Session(path, start, kind, body))
-        elif body and looks_like_prompt(body[0]):
-            raise DocumentError(f"{path}:{start}: a session not marked as console or doscon")
+            sessions.append(Session(path, block.line, kind, block.lines))
+        elif block.lines and looks_like_prompt(block.lines[0]):
+            raise DocumentError(f"{path}:{block.line}: a session not marked as console or doscon")
     return sessions
 
 
@@ -332,6 +321,8 @@ def main():
         require_tools("sh", "iconv")
     try:
         sessions = [session for path in options.documents for session in read_sessions(path)]
+        if options.windows and not any(session.kind == "cmd" for session in sessions):
+            raise DocumentError("no cmd session found, and --windows runs only those")
         return run_checks(
             sessions, lambda session: f"{session.where} ({session.kind} session)",
             lambda session: check(session, program),

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
-"""Checks that wordfilter reads what its job needs and no more, and that
-its memory stays flat however large Input.txt is: many megabytes of
-whitespace before the words are read through the fixed buffer, and
-hundreds of megabytes after the last word are never read (a sparse file,
-so that the test writes little). That nothing after the last word is read
-or waited for is shown with an Input.txt that is a pipe: one that gives
-tokens without end after the job, and one that gives the job and then
-stays open without a byte more. Neither pipe ever closes while the
-program runs, so a program that finishes with the exact report has
-stopped reading at the byte after its last word; one that reads on or
-waits is stopped after a generous deadline and fails, saying so. No
-verdict rests on how long a run took.
+"""Checks that wordfilter's memory stays flat however large Input.txt is,
+and that it stops reading once its job is in. Many megabytes of
+whitespace before the words, and hundreds of megabytes after the last
+word (a sparse file, so that the test writes little), leave the peak
+resident size where a small job's is: a program that kept what it read
+would show. How much of that tail is read, the peak cannot tell, and
+this test does not say. An Input.txt that is a pipe giving tokens without
+end after the job shows that the program does not read on to the end of
+its input, and one that gives the job and then stays open without a byte
+more shows that it makes no read once the byte that ends its last word is
+in: such a read would wait forever. Neither pipe closes while the program
+runs, so a program that reads on or waits is stopped after a generous
+deadline and fails, saying so. No verdict rests on how long a run took.
 
 usage: memory_flat.py PEAK_RSS PROGRAM
 
@@ -29,7 +30,7 @@ import time
 
 MIB = 1 << 20
 LEAD_MIB = 16    # whitespace before the words: read in full, a buffer at a time
-TAIL_MIB = 300   # a hole after the last word: never read past its first buffer
+TAIL_MIB = 300   # a hole after the last word: memory must not grow with it
 RSS_MARGIN_KIB = 2048  # far below LEAD_MIB: a program that kept it would show
 
 JOB_HEAD = b"a*c\n3\n"

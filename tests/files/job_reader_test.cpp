@@ -48,7 +48,6 @@ const ReadCase kCases[] = {
     {"sign then space", "p + 2 a b", LoadStatus::ok, "p", 0, {}},
     {"count not a number", "p x a b", LoadStatus::ok, "p", 0, {}},
     {"negative count", "p -3 a b c", LoadStatus::ok, "p", -3, {}},
-    {"huge negative count", "p -99999999999999999999 a", LoadStatus::ok, "p", -1000000000, {}},
     {"leading zeros", "p 0000000000000000000000000000002 a b", LoadStatus::ok, "p", 2, {"a", "b"}},
     {"count of 100", "p 100", LoadStatus::ok, "p", 100, {}},
     {"extra tokens ignored", "p 1 a b c", LoadStatus::ok, "p", 1, {"a"}},
@@ -152,6 +151,33 @@ TEST(ReadJob, NamesTheWordThatIsTooLong) {
     const LoadResult result = read_job(state, reader);
     EXPECT_EQ(result.status, LoadStatus::word_too_long);
     EXPECT_EQ(result.word, 3);
+}
+
+// A count too large to hold: a positive one is refused as above the
+// limit, a negative one tests no word, whatever number the reader holds
+// it as. The magnitudes pass 2^31 and 2^32, where a count that wrapped
+// around would read as a small one or change its sign.
+TEST(ReadJob, CountsTooLargeToHold) {
+    const char* const magnitudes[] = {"2147483648", "2147483649", "4294967295", "4294967297",
+                                      "99999999999999999999"};
+    for (const char* magnitude : magnitudes) {
+        for (const std::string sign : {"", "+", "-"}) {
+            const std::string input = "* " + sign + magnitude + " a b";
+            FilterState state{};
+            static JobReader reader;
+            open_memory_job(reader, reinterpret_cast<const unsigned char*>(input.data()),
+                            input.size());
+            const LoadResult result = read_job(state, reader);
+            if (sign != "-") {
+                EXPECT_EQ(result.status, LoadStatus::count_too_large) << input;
+                continue;
+            }
+            ASSERT_EQ(result.status, LoadStatus::ok) << input;
+            EXPECT_STREQ(state.words[0], "") << input << ": a word was read";
+            test_words(state);  // '*' accepts every word it tests
+            EXPECT_EQ(state.match_count, 0) << input << ": a word was tested";
+        }
+    }
 }
 
 // Puts text and its NUL into slot, which has room for both.

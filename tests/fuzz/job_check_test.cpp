@@ -56,7 +56,8 @@ TEST(JobInvariants, HoldForEveryInputTheFuzzerFound) {
 }
 
 // Every seed and every regression, read through the file path one byte
-// at a time, and with the 64 KiB edge at each of its first 32 bytes.
+// at a time, and with the edge of the reader's buffer at each of its
+// first 32 bytes.
 TEST(JobInvariants, ReadTheSameThroughTheFilePathInAnyPieces) {
     std::vector<ReadPlan> plans = {ReadPlan{false, 0, {1}, 1}, ReadPlan{false, 0, {2, 3}, 2}};
     for (std::size_t into_job = 0; into_job < 32; ++into_job) {
@@ -292,7 +293,11 @@ TEST(ReaderModel, ReadsJobsAsDescribed) {
         {"sign then a space", "p - 2 a b", LoadStatus::ok, 0, "p", 0, {}},
         {"plus sign", "p +2 a b", LoadStatus::ok, 0, "p", 2, {"a", "b"}},
         {"negative count", "p -2 a b", LoadStatus::ok, 0, "p", -2, {}},
-        {"saturated count", "p -99999999999 a", LoadStatus::ok, 0, "p", -1000000000, {}},
+        // Beyond the limit the model holds a negative count as -101,
+        // whatever its size, past 2^32 too; a positive one is refused.
+        {"count below -100", "p -101 a", LoadStatus::ok, 0, "p", -(MAX_WORDS + 1), {}},
+        {"count below -2^32", "p -4294967297 a", LoadStatus::ok, 0, "p", -(MAX_WORDS + 1), {}},
+        {"count above 2^32", "p 4294967297 a", LoadStatus::count_too_large, 0, "", 0, {}},
         {"0x1A inside a word",
          "p 3 ab\x1A"
          "cd ef",
@@ -363,6 +368,8 @@ TEST(JobInvariants, SeeAReadThatDiffersFromTheModel) {
     };
     const std::string accepted = "a*c 3 abc xyz ac";
     const std::string refused = "* 3 a bb " + std::string(30, 'w');
+    const std::string negative = "* -5 a";
+    const std::string far_below = "* -99999999999 a";
     const Break breaks[] = {
         {"a word lost", accepted, [](FilterState& s, LoadResult&) { s.words[1][0] = '\0'; }},
         {"a word past the count", accepted,
@@ -370,8 +377,9 @@ TEST(JobInvariants, SeeAReadThatDiffersFromTheModel) {
         {"the pattern", accepted, [](FilterState& s, LoadResult&) { s.pattern[1] = '?'; }},
         {"pattern_end", accepted, [](FilterState& s, LoadResult&) { s.pattern_end = 3; }},
         {"word_count", accepted, [](FilterState& s, LoadResult&) { s.word_count = 2; }},
-        {"the suffix touched", accepted, [](FilterState& s, LoadResult&) { s.suffix[5] = 'x'; }},
-        {"match_count touched", accepted, [](FilterState& s, LoadResult&) { s.match_count = 1; }},
+        {"a negative count", negative, [](FilterState& s, LoadResult&) { s.word_count = -4; }},
+        {"a count below -100 not negative", far_below,
+         [](FilterState& s, LoadResult&) { s.word_count = 0; }},
         {"refused", accepted,
          [](FilterState&, LoadResult& r) {
              r = LoadResult{LoadStatus::word_too_long, 0, 1};

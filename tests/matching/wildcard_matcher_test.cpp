@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "matcher_model.h"
 #include "test_state.h"
 
 namespace wordfilter {
@@ -44,6 +46,18 @@ TEST_P(MatcherTable, DecidesLikeTheTwoPassProcedure) {
         std::memset(placed.before, stray, sizeof placed.before);
         EXPECT_EQ(accepts(placed.state, c.pattern, c.word), c.accepted)
             << c << ", after bytes " << stray;
+    }
+}
+
+// The models that check the matcher in the fuzzer (matcher_model.h) must
+// give every row's answer too: a rule they misread as the matcher does
+// would otherwise pass the fuzzer unseen.
+TEST_P(MatcherTable, TheModelsDecideAlike) {
+    const MatchCase& c = GetParam();
+    EXPECT_EQ(two_passes_accept(c.pattern, c.word), c.accepted) << c << ", by the two passes";
+    const std::string pattern = c.pattern;
+    if (std::count(pattern.begin(), pattern.end(), '*') <= 1) {
+        EXPECT_EQ(simply_accepts(pattern, c.word), c.accepted) << c << ", stated simply";
     }
 }
 

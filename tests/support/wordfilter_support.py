@@ -6,9 +6,16 @@ A script outside this folder imports it after putting the folder on its
 path:
 
     sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "support"))
+
+Run as a script, it runs a program through its launcher, as the tests
+of a cross build do with a test program:
+
+    wordfilter_support.py [--launcher WORD]... PROGRAM [ARGUMENT]...
 """
+import argparse
 import os
 import shutil
+import subprocess
 import sys
 
 # The completion message, CP949: "결과값은 Output.txt 에 출력되었습니다." and
@@ -73,23 +80,27 @@ def run_checks(items, name, check, skip=lambda item: False):
     return 1 if failed else 0
 
 
-def under_ci():
-    """Whether this runs under CI: the variable CI is set, and not to 0 or
-    false."""
-    return os.environ.get("CI", "").lower() not in ("", "0", "false")
-
-
 def require_tools(*names):
     """Returns if every named command is on PATH (or is an executable path).
-    Otherwise ends the script: with status 1 under CI, where a check that cannot run must not pass, and with the
-    skipped status elsewhere. Either way it says which tool is missing."""
+    Otherwise ends the script with the skipped status, saying which tool
+    is missing. The status is not 0: run by a CI step, the script fails
+    the step, and ctest counts it as a skip, but under CI
+    (tests/CMakeLists.txt), where a check that cannot run must fail."""
     missing = [name for name in names if shutil.which(name) is None]
     if not missing:
         return
-    tools = ", ".join(missing)
     script = os.path.basename(sys.argv[0])
-    if under_ci():
-        print(f"{script}: FAILED: {tools} not installed, and CI must run this check")
-        sys.exit(1)
-    print(f"{script}: skipped: {tools} not installed")
+    print(f"{script}: {', '.join(missing)} not installed: this check cannot run")
     sys.exit(SKIPPED)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Runs PROGRAM through its launcher.")
+    add_program_arguments(parser)
+    parser.add_argument("arguments", nargs=argparse.REMAINDER)
+    options = parser.parse_args()
+    return subprocess.run(program_command(options) + options.arguments, check=False).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
