@@ -31,6 +31,10 @@ EXAMPLE_JOB = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir
                            "examples", "Input.txt")
 with open(EXAMPLE_JOB, "rb") as example:
     EXAMPLE_INPUT = example.read()
+# The Korean job beside it, in CP949, whose report README.ko.md shows.
+with open(os.path.join(os.path.dirname(EXAMPLE_JOB), "ko", "Input.txt"), "rb") as example:
+    KOREAN_EXAMPLE_INPUT = example.read()
+KOREAN_EXAMPLE_KEPT = ["공부".encode("cp949"), "공기".encode("cp949")]
 
 OLD_OUTPUT = b"old report\r\nthat must stay\r\n"
 UNCHANGED = object()  # Output.txt must hold exactly what it held before
@@ -64,6 +68,9 @@ CASES = [
     dict(name="example job", input=EXAMPLE_INPUT,
          output=crlf(b"2", b"abc", b"ac"), stdout=crlf(b"2", b"abc", b"ac") + MESSAGE,
          status=0),
+    dict(name="Korean example job", input=KOREAN_EXAMPLE_INPUT,
+         output=crlf(b"2", *KOREAN_EXAMPLE_KEPT),
+         stdout=crlf(b"2", *KOREAN_EXAMPLE_KEPT) + MESSAGE, status=0),
     dict(name="one line, LF only", input=b"a*c 3 abc xyz ac\n",
          output=crlf(b"2", b"abc", b"ac"), stdout=crlf(b"2", b"abc", b"ac") + MESSAGE,
          status=0),
