@@ -42,8 +42,11 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
-from cpp_scanner import find_enums, included_names, tokenize
-from mutation_changes import Mutant, mutants_of
+# The working tree is only read: no bytecode of the modules below goes
+# into .ci/.
+sys.dont_write_bytecode = True
+from cpp_scanner import find_enums, included_names, tokenize  # noqa: E402
+from mutation_changes import Mutant, mutants_of  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 

@@ -11,7 +11,7 @@ mutation step's count, and the step would stay green.
 
 usage: mutate_test.py MUTATE_PY
 """
-import importlib.util
+import importlib
 import os
 import sys
 import tempfile
@@ -85,13 +85,10 @@ EXPECTED = [
 
 
 def load(path):
-    # mutate.py imports the scanner beside it.
+    """Imports the tool at path, with the modules beside it that it imports."""
     sys.path.insert(0, os.path.dirname(os.path.abspath(path)))
-    spec = importlib.util.spec_from_file_location("mutate", path)
-    module = importlib.util.module_from_spec(spec)
-    sys.modules["mutate"] = module
-    spec.loader.exec_module(module)
-    return module
+    sys.dont_write_bytecode = True  # nothing written beside the tool
+    return importlib.import_module(Path(path).stem)
 
 
 class Changes(unittest.TestCase):
