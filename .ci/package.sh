@@ -14,11 +14,13 @@
 # both READMEs and no developer document. The packages for x86-64 Linux
 # and Windows come with siblings that hold the same files: a .deb and a
 # .tar.gz for 64-bit ARM Linux, whose program runs under qemu-user, and a
-# .zip for 32-bit Windows. Last, .ci/hardening.sh checks the hardening of
-# every package's program.
+# .zip for 32-bit Windows. Each Windows installer, beside its zip, is
+# installed, run through Path and uninstalled under Wine (.ci/installer.sh).
+# Last, .ci/hardening.sh checks the hardening of every package's program.
 . "$(dirname "$0")/prelude.sh" || exit
 
 . .ci/wine.sh
+. .ci/installer.sh
 # The packages build no test: no GoogleTest. Python runs the checks.
 need cmake cmake
 need g++ g++
@@ -27,6 +29,7 @@ need git git
 need_manual_tools
 need strip-nondeterminism strip-nondeterminism
 need lintian lintian
+need nsis makensis
 need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++
 need g++-mingw-w64-i686 i686-w64-mingw32-g++
 need_wine win32
@@ -65,15 +68,19 @@ version=$(sed -n 's/^project(wordfilter VERSION \([0-9.]*\).*/\1/p' CMakeLists.t
 deb=build/packages/wordfilter_${version}_$(dpkg --print-architecture).deb
 tgz=build/packages/wordfilter-$version-Linux.tar.gz
 zip=build/packages-windows/wordfilter-$version-win64.zip
+exe=build/packages-windows/wordfilter-$version-win64.exe
 arm64_deb=build/packages-linux-arm64/wordfilter_${version}_arm64.deb
 arm64_tgz=build/packages-linux-arm64/wordfilter-$version-Linux-aarch64.tar.gz
 win32_zip=build/packages-windows-i686/wordfilter-$version-win32.zip
+win32_exe=build/packages-windows-i686/wordfilter-$version-win32.exe
 presets=(packages packages-windows packages-linux-arm64 packages-windows-i686)
-built=(build/packages/wordfilter "$deb" "$tgz" build/packages/SHA256SUMS
-  build/packages-windows/wordfilter.exe "$zip" build/packages-windows/SHA256SUMS
-  build/packages-linux-arm64/wordfilter "$arm64_deb" "$arm64_tgz"
+# Each preset builds in build/PRESET-build.
+built=(build/packages-build/wordfilter "$deb" "$tgz" build/packages/SHA256SUMS
+  build/packages-windows-build/wordfilter.exe "$zip" "$exe" build/packages-windows/SHA256SUMS
+  build/packages-linux-arm64-build/wordfilter "$arm64_deb" "$arm64_tgz"
   build/packages-linux-arm64/SHA256SUMS
-  build/packages-windows-i686/wordfilter.exe "$win32_zip" build/packages-windows-i686/SHA256SUMS)
+  build/packages-windows-i686-build/wordfilter.exe "$win32_zip" "$win32_exe"
+  build/packages-windows-i686/SHA256SUMS)
 
 # build_and_package FOLDER UMASK: a clone of the last commit in FOLDER,
 # its packages made with each workflow preset.
@@ -108,9 +115,10 @@ cat "$work/second.sha256"
 diff "$work/first.sha256" "$work/second.sha256" || fail "the two builds differ"
 echo "identical"
 
-# check_sums FOLDER PACKAGE...: FOLDER's SHA256SUMS names exactly the
-# PACKAGEs, by their bare names, and sha256sum -c passes there. The
-# folder's CMake cache shows that its build never looked for GoogleTest.
+# check_sums FOLDER PACKAGE...: FOLDER holds the PACKAGEs and SHA256SUMS
+# and nothing else; its SHA256SUMS names exactly the PACKAGEs, by their
+# bare names, and sha256sum -c passes there. The CMake cache of its build
+# folder, FOLDER-build, shows that the build never looked for GoogleTest.
 check_sums() {
   local folder=$1
   shift
@@ -119,15 +127,20 @@ check_sums() {
   diff <(printf '%s\n' "$@" | LC_ALL=C sort) \
     <(sed 's/^[0-9a-f]\{64\}  //' "$folder/SHA256SUMS" | LC_ALL=C sort) ||
     fail "$folder/SHA256SUMS does not name exactly the packages"
-  { [ -f "$folder/CMakeCache.txt" ] && ! grep -Ei '^(GTest|GTEST)' "$folder/CMakeCache.txt"; } ||
+  diff <(printf '%s\n' "$@" SHA256SUMS | LC_ALL=C sort) \
+    <(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort) ||
+    fail "$folder holds more than the packages and SHA256SUMS"
+  { [ -f "$folder-build/CMakeCache.txt" ] &&
+    ! grep -Ei '^(GTest|GTEST)' "$folder-build/CMakeCache.txt"; } ||
     fail "$folder: the package build looked for GoogleTest"
 }
 
 echo "-- SHA256SUMS"
 check_sums "$first/build/packages" "$(basename "$deb")" "$(basename "$tgz")"
-check_sums "$first/build/packages-windows" "$(basename "$zip")"
+check_sums "$first/build/packages-windows" "$(basename "$zip")" "$(basename "$exe")"
 check_sums "$first/build/packages-linux-arm64" "$(basename "$arm64_deb")" "$(basename "$arm64_tgz")"
-check_sums "$first/build/packages-windows-i686" "$(basename "$win32_zip")"
+check_sums "$first/build/packages-windows-i686" "$(basename "$win32_zip")" \
+  "$(basename "$win32_exe")"
 
 # run_example NAME INPUT PROGRAM [LAUNCHER...]: INPUT, the example job as
 # the package holds it, must be the repository's; PROGRAM, run through
@@ -287,15 +300,23 @@ check_tgz() {
   check_manual "$name" "$top/share/man/ko/man1/wordfilter.1" "$korean_summary"
   check_korean_man "$name" "$top/share/man"
   check_docs "$name" "$top/share/doc/wordfilter"
+  cmp "$top/share/doc/wordfilter/copyright" copyright
+  cmp "$top/share/doc/wordfilter/changelog" changelog
 }
 
-# check_html NAME HTML SOURCE: HTML is the manual page SOURCE, with this
-# version, rendered by mandoc.
+# check_html NAME HTML SOURCE LANGUAGE: HTML is the manual page SOURCE, with
+# this version, rendered by cmake/manual_html.cmake, in LANGUAGE; its
+# internal links resolve (tests/docs/html_manual.py).
 check_html() {
+  local page
+  page=$work/$1-$(basename "$3")
   { grep -q '<title>WORDFILTER(1)</title>' "$2" && grep -q "wordfilter $version" "$2"; } ||
     fail "$1: $(basename "$2") is not the manual page of wordfilter $version"
-  sed "s/@PROJECT_VERSION@/$version/" "$3" | mandoc -Thtml | cmp - "$2" ||
-    fail "$1: $(basename "$2") is not $3 rendered"
+  sed "s/@PROJECT_VERSION@/$version/" "$3" >"$page"
+  cmake -DMANDOC=mandoc "-DPAGE=$page" "-DLANGUAGE=$4" "-DOUTPUT=$page.html" \
+    -P cmake/manual_html.cmake
+  cmp "$page.html" "$2" || fail "$1: $(basename "$2") is not $3 rendered"
+  python3 tests/docs/html_manual.py "$2" "$4"
   echo "$1: manual page $(basename "$2")"
 }
 
@@ -308,8 +329,10 @@ check_zip() {
   (cd "$work/$name" && cmake -E tar xf "$zip")
   top=$work/$name/$(basename "$zip" .zip)
   check_docs "$name" "$top"
-  check_html "$name" "$top/wordfilter.html" doc/wordfilter.1
-  check_html "$name" "$top/wordfilter.ko.html" doc/wordfilter.ko.1
+  cmp "$top/copyright.txt" copyright
+  cmp "$top/changelog.txt" changelog
+  check_html "$name" "$top/wordfilter.html" doc/wordfilter.1 en
+  check_html "$name" "$top/wordfilter.ko.html" doc/wordfilter.ko.1 ko
   start_wine "$top/wordfilter.exe"
   run_example "$name" "$top/examples/Input.txt" "$top/wordfilter.exe" "$wine"
   stop_wine
@@ -318,6 +341,12 @@ check_zip() {
 check_deb deb "$first/$deb"
 check_tgz tar.gz "$first/$tgz"
 check_zip zip "$first/$zip"
+# The installers are 32-bit programs: the 64-bit one installs the 64-bit
+# program under the 64-bit Program Files and registers it in the 64-bit
+# registry, the 32-bit one under Program Files (x86) and in the 32-bit
+# registry.
+check_installer installer "$first/$exe" 'C:\Program Files\wordfilter' 64 \
+  "$work/zip/$(basename "$zip" .zip)"
 
 check_deb arm64.deb "$first/$arm64_deb" qemu-aarch64-static
 same_members arm64.deb "$first/$arm64_deb" "$first/$deb"
@@ -325,6 +354,8 @@ check_tgz arm64.tar.gz "$first/$arm64_tgz" qemu-aarch64-static
 same_members arm64.tar.gz "$first/$arm64_tgz" "$first/$tgz"
 check_zip win32.zip "$first/$win32_zip"
 same_members win32.zip "$first/$win32_zip" "$first/$zip"
+check_installer win32.installer "$first/$win32_exe" 'C:\Program Files (x86)\wordfilter' 32 \
+  "$work/win32.zip/$(basename "$win32_zip" .zip)"
 
 bash .ci/hardening.sh "$first/$deb" "$first/$tgz" "$first/$zip" "$first/$win32_zip" \
   "$first/$arm64_deb" "$first/$arm64_tgz"

@@ -22,7 +22,8 @@ set(version ${CPACK_PACKAGE_VERSION})
 file(GLOB packages LIST_DIRECTORIES false
   ${output}/${name}-${version}-*.tar.gz
   ${output}/${name}_${version}_*.deb
-  ${output}/${name}-${version}-*.zip)
+  ${output}/${name}-${version}-*.zip
+  ${output}/${name}-${version}-*.exe)
 
 set(names)
 # By name: a staged package takes the place of an older copy in the output

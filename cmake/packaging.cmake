@@ -1,11 +1,13 @@
 # What `cmake --install` puts where, and the packages `cpack` makes from
-# it: a .tar.gz and a .deb on Linux, a .zip for Windows.
+# it: a .tar.gz and a .deb on Linux, a .zip and an installer for Windows.
 #
 # The files fall into three install components:
 #
-# - docs: README.md, README.ko.md and the example job, in every package;
-# - program: the program as built and its manual pages, which a plain
-#   `cmake --install` installs too; the .tar.gz and the .zip hold them.
+# - docs: README.md, README.ko.md and the example jobs, in English and in
+#   Korean (CP949), in every package;
+# - program: the program as built, its manual pages, the copyright file
+#   and the changelog, which a plain `cmake --install` installs too; the
+#   .tar.gz, the .zip and the Windows installer hold them.
 #   On Windows the manual pages are HTML pages rendered by mandoc at build
 #   time, since a Windows user has no man command;
 # - debian: what the .deb holds in their place, as Debian's policy asks:
@@ -20,11 +22,11 @@
 # project() in CMakeLists.txt: they name it @PROJECT_VERSION@. Installed,
 # each is wordfilter.1 in its language's folder (man1, ko/man1), where man
 # finds the Korean one under a Korean locale or with -L ko; for Windows,
-# they are wordfilter.html and wordfilter.ko.html.
+# they are wordfilter.html and wordfilter.ko.html (lang="en", lang="ko").
 #
-# Files that the build makes from others (the HTML pages, the .deb's
-# compressed ones) are written by cmake/write_output.cmake, whole or not
-# at all.
+# Files that the build makes from others are written whole or not at all:
+# the .deb's compressed ones by cmake/write_output.cmake, the HTML pages by
+# cmake/manual_html.cmake.
 set(wordfilter_write_output ${PROJECT_SOURCE_DIR}/cmake/write_output.cmake)
 
 # wordfilter_output(OUTPUT INPUT COMMENT COMMAND...): OUTPUT is the
@@ -70,20 +72,38 @@ endif()
 install(TARGETS wordfilter RUNTIME DESTINATION ${wordfilter_bin_dir} COMPONENT program)
 install(FILES README.md README.ko.md DESTINATION ${wordfilter_doc_dir} COMPONENT docs)
 install(FILES examples/Input.txt DESTINATION ${wordfilter_doc_dir}/examples COMPONENT docs)
+install(FILES examples/ko/Input.txt DESTINATION ${wordfilter_doc_dir}/examples/ko COMPONENT docs)
+# The .deb holds its own copyright file and changelog (below). On Windows
+# they are .txt files, which Notepad opens.
+if(WIN32)
+  install(FILES copyright DESTINATION ${wordfilter_doc_dir} RENAME copyright.txt COMPONENT program)
+  install(FILES changelog DESTINATION ${wordfilter_doc_dir} RENAME changelog.txt COMPONENT program)
+else()
+  install(FILES copyright changelog DESTINATION ${wordfilter_doc_dir} COMPONENT program)
+endif()
 
 if(WIN32)
   find_program(WORDFILTER_MANDOC mandoc)
   if(WORDFILTER_MANDOC)
     set(wordfilter_manual_html)
+    set(wordfilter_manual_html_script ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake)
     foreach(page manual IN ZIP_LISTS wordfilter_manual_pages wordfilter_manuals)
       string(REPLACE "|" ";" page "${page}")
       list(GET page 2 suffix)
+      set(language en)
+      if(suffix)
+        string(SUBSTRING "${suffix}" 1 -1 language)
+      endif()
       set(html ${PROJECT_BINARY_DIR}/wordfilter${suffix}.html)
       # The page's .Os names the program and its version, which the
       # footer shows (without it mandoc would name the build machine's
-      # system). -Wwarning: a warning fails the build.
-      wordfilter_output(${html} ${manual} "Rendering the manual page wordfilter${suffix}.html"
-        ${WORDFILTER_MANDOC} -Thtml -Wwarning ${manual})
+      # system).
+      add_custom_command(OUTPUT ${html}
+        COMMAND ${CMAKE_COMMAND} -DMANDOC=${WORDFILTER_MANDOC} -DPAGE=${manual}
+          -DLANGUAGE=${language} -DOUTPUT=${html} -P ${wordfilter_manual_html_script}
+        DEPENDS ${manual} ${wordfilter_manual_html_script}
+        COMMENT "Rendering the manual page wordfilter${suffix}.html"
+        VERBATIM)
       list(APPEND wordfilter_manual_html ${html})
     endforeach()
     add_custom_target(wordfilter_manual_html ALL DEPENDS ${wordfilter_manual_html})
@@ -160,7 +180,15 @@ Output.txt and to standard output, followed by a completion message in
 Korean (CP949). Every line ends in CR LF.]=])
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  # The zip, and the installer that cmake/NSIS.template.in describes.
+  set(CPACK_GENERATOR "ZIP;NSIS")
+  list(APPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake)
+  math(EXPR CPACK_WORDFILTER_NSIS_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
+  if(CPACK_WORDFILTER_NSIS_BITS EQUAL 64)
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  else()
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
+  endif()
 else()
   set(CPACK_GENERATOR "TGZ;DEB")
 endif()

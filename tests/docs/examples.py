@@ -25,9 +25,9 @@ shows them.
 
 A POSIX session: a line that begins with "$ " holds a command, and the
 lines up to the next such line are what it prints, standard output and
-standard error together. Each command runs alone in `sh -c`, in the
-session's folder, with PROGRAM first on PATH as `wordfilter`; only files
-carry over from one command to the next. A command may start a job in
+standard error together. Each command runs alone in `sh -c`, with PROGRAM first on PATH as
+`wordfilter`; only files and the current folder (`cd`) carry over from one
+command to the next. A command may start a job in
 the background (a writer on a named pipe): the command is done once every
 process it started has closed its output, and one that has not within
 COMMAND_SECONDS fails, its processes killed. The text shown stands for its
@@ -40,7 +40,10 @@ to no command. Two commands are known: `wordfilter` runs PROGRAM, and
 `type FILE` shows a file. The console is on code page 949: the text shown
 stands for its CP949 bytes, and each line end for exactly CR LF.
 
-A session starts in an empty folder. If its first command shows
+A session starts in an empty folder, but for one that makes a named pipe
+(`mkfifo`): it starts in a folder that holds an Input.txt already, as a
+reader's folder would, and must leave that file as it was. No session may
+leave a named pipe behind. If its first command shows
 Input.txt (`cat Input.txt`, `type Input.txt`), Input.txt is first written
 to hold what that command shows: UTF-8 text with LF line ends in a POSIX
 session, CP949 text with CR LF line ends in a cmd session.
@@ -50,6 +53,7 @@ import os
 import re
 import shlex
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -200,6 +204,24 @@ def write_shown_input(folder, session, steps):
         job.write(data)
 
 
+# The job that a reader's folder holds before a session that makes a named
+# pipe.
+READERS_JOB = b"*\r\n1\r\nmine\r\n"
+
+
+def same_file(path, data):
+    try:
+        with open(path, "rb") as held:
+            return held.read() == data
+    except OSError:
+        return False
+
+
+def named_pipes(folder):
+    return [os.path.join(top, name) for top, folders, files in os.walk(folder)
+            for name in folders + files if stat.S_ISFIFO(os.lstat(os.path.join(top, name)).st_mode)]
+
+
 def run_sh(command, folder, env):
     """What command prints, standard error included, once every process it
     started has closed its output; None if that takes longer than
@@ -218,9 +240,14 @@ def run_sh(command, folder, env):
 
 def check_sh(steps, folder, tools):
     failures = []
+    where = os.path.join(tools, "folder")  # the folder the last command left
+    with open(where, "w", encoding="utf-8") as left:
+        left.write(folder + "\n")
     for command, shown in steps:
         env = dict(os.environ, PATH=tools + os.pathsep + os.environ.get("PATH", ""), LC_ALL="C")
-        printed = run_sh(command, folder, env)
+        printed = run_sh(f'{command}\npwd > {shlex.quote(where)}', folder, env)
+        with open(where, encoding="utf-8") as left:
+            folder = left.read().rstrip("\n")
         if printed is None:
             failures.append(f"$ {command}\n       did not end within {COMMAND_SECONDS} seconds")
             break  # the files that the next commands expect may be missing
@@ -269,9 +296,17 @@ def check(session, program):
                          + ' "$@"\n')
         os.chmod(wrapper, 0o755)
         write_shown_input(folder, session, steps)
-        if session.kind == "sh":
-            return check_sh(steps, folder, tools)
-        return check_cmd(session, steps, folder, program)
+        if session.kind == "cmd":
+            return check_cmd(session, steps, folder, program)
+        makes_pipe = any("mkfifo" in command for command, _ in steps)
+        if makes_pipe:
+            with open(os.path.join(folder, "Input.txt"), "wb") as job:
+                job.write(READERS_JOB)
+        failures = check_sh(steps, folder, tools)
+        if makes_pipe and not same_file(os.path.join(folder, "Input.txt"), READERS_JOB):
+            failures.append("the Input.txt that the folder held is changed or gone")
+        failures += [f"{path} is left behind, a named pipe" for path in named_pipes(folder)]
+        return failures
 
 
 def main():

@@ -31,6 +31,10 @@ EXAMPLE_JOB = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir
                            "examples", "Input.txt")
 with open(EXAMPLE_JOB, "rb") as example:
     EXAMPLE_INPUT = example.read()
+# The Korean job beside it, in CP949, whose report README.ko.md shows.
+with open(os.path.join(os.path.dirname(EXAMPLE_JOB), "ko", "Input.txt"), "rb") as example:
+    KOREAN_EXAMPLE_INPUT = example.read()
+KOREAN_EXAMPLE_KEPT = ["공부".encode("cp949"), "공기".encode("cp949")]
 
 OLD_OUTPUT = b"old report\r\nthat must stay\r\n"
 UNCHANGED = object()  # Output.txt must hold exactly what it held before
@@ -50,7 +54,9 @@ TEN_KEPT_WORDS = [b"k%d" % i for i in range(10)]
 
 # Each case: name, Input.txt (bytes, None for missing, "dir" for a folder),
 # Output.txt before the run (None, bytes, "dir" or "devfull"), how standard
-# output is connected ("pipe", "closed", "devfull", "broken"), then the
+# output is connected ("pipe", "closed", "devfull", "broken", or "terminal":
+# standard output and standard error on one terminal, whose bytes are then
+# the expected standard output, standard error left empty), then the
 # expected Output.txt, standard output, exit status, and a pattern that
 # standard error must match in full ("" for silence); "stderr_windows"
 # replaces that pattern for the Windows program; "file_limit" caps the
@@ -62,6 +68,9 @@ CASES = [
     dict(name="example job", input=EXAMPLE_INPUT,
          output=crlf(b"2", b"abc", b"ac"), stdout=crlf(b"2", b"abc", b"ac") + MESSAGE,
          status=0),
+    dict(name="Korean example job", input=KOREAN_EXAMPLE_INPUT,
+         output=crlf(b"2", *KOREAN_EXAMPLE_KEPT),
+         stdout=crlf(b"2", *KOREAN_EXAMPLE_KEPT) + MESSAGE, status=0),
     dict(name="one line, LF only", input=b"a*c 3 abc xyz ac\n",
          output=crlf(b"2", b"abc", b"ac"), stdout=crlf(b"2", b"abc", b"ac") + MESSAGE,
          status=0),
@@ -153,6 +162,13 @@ CASES = [
          before=OLD_OUTPUT, file_limit=10, posix_only=True, output=b"2\r\nabc\r\nac",
          stdout=crlf(b"2", b"abc", b"ac"), status=255,
          stderr=r"wordfilter: Output\.txt: File too large"),
+    # On a terminal, too, standard output is written whole as the program
+    # ends, as into a pipe or a file: the error about Output.txt, which
+    # standard error writes at once, shows before the report.
+    dict(name="Output.txt is a folder, on a terminal", input=b"a*c\n3\nabc\nxyz\nac\n",
+         before="dir", connect="terminal", posix_only=True, output=UNCHANGED,
+         stdout=b"wordfilter: Output.txt: Is a directory\n" + crlf(b"2", b"abc", b"ac"),
+         status=255),
     dict(name="standard output closed", input=b"a*c\n3\nabc\nxyz\nac\n", connect="closed",
          output=crlf(b"2", b"abc", b"ac"), stdout=None, status=0),
     dict(name="standard output full", input=b"a*c\n3\nabc\nxyz\nac\n", connect="devfull",
@@ -210,6 +226,8 @@ def run(command, folder, case):
     if connect == "pipe":
         proc = subprocess.run(command, stdout=subprocess.PIPE, **kwargs)
         return proc.returncode, proc.stdout, proc.stderr
+    if connect == "terminal":
+        return run_on_terminal(command, kwargs)
     if connect == "closed":
         proc = subprocess.run(command, preexec_fn=lambda: os.close(1), **kwargs)
     elif connect == "devfull":
@@ -225,12 +243,44 @@ def run(command, folder, case):
     return proc.returncode, None, proc.stderr
 
 
+def run_on_terminal(command, kwargs):
+    """Runs command with standard output and standard error on one new
+    terminal, in raw mode so that its bytes pass unchanged (POSIX).
+    Returns the status, what the terminal received, and no standard error."""
+    import pty
+    import tty
+    controller, terminal = pty.openpty()
+    try:
+        tty.setraw(terminal)
+        kwargs = dict(kwargs, stderr=terminal)
+        timeout = kwargs.pop("timeout")
+        proc = subprocess.Popen(command, stdout=terminal, **kwargs)
+        os.close(terminal)
+        terminal = None
+        received = b""
+        while True:
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:  # EIO: every writer is gone
+                break
+            if not chunk:
+                break
+            received += chunk
+        return proc.wait(timeout=timeout), received, b""
+    finally:
+        os.close(controller)
+        if terminal is not None:
+            os.close(terminal)
+
+
 def host_can_prepare(case):
-    """Closing a child's standard output, /dev/full and a limit on the size
-    of files need a POSIX host; on a Windows host those cases are skipped."""
+    """Closing a child's standard output, /dev/full, a terminal and a limit
+    on the size of files need a POSIX host; on a Windows host those cases
+    are skipped."""
     if os.name != "nt":
         return True
-    return (case.get("connect") not in ("closed", "devfull") and case.get("before") != "devfull"
+    return (case.get("connect") not in ("closed", "devfull", "terminal")
+            and case.get("before") != "devfull"
             and "file_limit" not in case)
 
 
