@@ -53,7 +53,7 @@ cppcheck --enable=warning,style,performance,portability --std=c++17 --language=c
 echo "-- shellcheck"
 # The bash scripts git tracks: those named *.sh (a sourced one has no #!
 # line) and those whose #! line names bash. Each source line is followed
-# from the folder of the script that holds it, or from the top.
+# from the folder of the script that holds it or from the top (.shellcheckrc).
 files_text=$(tracked '*')
 scripts=()
 while IFS= read -r file; do
@@ -64,6 +64,6 @@ while IFS= read -r file; do
   fi
 done <<<"$files_text"
 echo "${#scripts[@]} scripts"
-shellcheck --shell=bash --external-sources --source-path=SCRIPTDIR "${scripts[@]}"
+shellcheck "${scripts[@]}"
 
 echo "lint: clean"

@@ -52,7 +52,7 @@ check_case() {
   log=$folder.log
   make_devices "$folder"
   (
-    # shellcheck source=.ci/devices.sh # the guard under test, or a broken copy
+    # shellcheck source=../../.ci/devices.sh # the guard under test, or a broken copy
     . "$guard"
     device_folder=$folder
     cd "$folder"
