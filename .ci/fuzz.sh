@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# A bounded libFuzzer run over whole jobs, from the seed corpus and every
-# input found before. Any crash, sanitizer report, broken job invariant,
-# hang or leak fails this step; the input that did it is kept under
-# build/fuzz/findings and shown in the log, to be added to
+# A bounded libFuzzer run over whole jobs, from the seed corpus and
+# tests/fuzz/regressions alone: the inputs the run makes are kept in a
+# scratch folder, removed at its end, so what it finds reaches the next run
+# only once added to tests/fuzz/regressions. Any crash, sanitizer report,
+# broken job invariant, hang or leak fails this step; the input that did it
+# is kept under build/fuzz/findings and shown in the log, to be added to
 # tests/fuzz/regressions with its fix.
 . "$(dirname "$0")/prelude.sh" || exit
 

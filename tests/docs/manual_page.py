@@ -10,7 +10,11 @@
   NAME line as written, the volume that the page names (.ds doc-volume)
   and no "BSD" in its head (groff's mdoc names the volume "BSD General
   Commands Manual" unless the page says otherwise), and the program's
-  version at its foot.
+  version at its foot;
+- the count's rule shows "- 3", a sign set apart from its digits, whole
+  on one line, under man at 78 and 80 columns and under mandoc at every
+  width from 60 to 100: a line break there would hide the space that the
+  sentence is about (the page writes it "-\\~3").
 
 usage: manual_page.py PAGE VERSION
 
@@ -99,11 +103,41 @@ def shown_by_man(page, lines, version):
     return failures
 
 
+# What must stand whole on one line, as a reader sees it (mandoc writes
+# the unbreakable space as U+00A0, man as a space), and the widths tried.
+WHOLE = "\u2018- 3\u2019"
+MAN_WIDTHS = (78, 80)
+MANDOC_WIDTHS = range(60, 101)
+OVERSTRIKE = re.compile(".\x08")
+
+
+def split_across_lines(page):
+    """The failures of the page where its text breaks what must stay whole."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
+    env.pop("MANOPT", None)
+    shown = []
+    for width in MAN_WIDTHS:
+        env["MANWIDTH"] = str(width)
+        shown.append((f"man at {width} columns",
+                      subprocess.run(["man", "-l", page], stdout=subprocess.PIPE, check=True,
+                                     env=env, timeout=60).stdout))
+    for width in MANDOC_WIDTHS:
+        shown.append((f"mandoc -Tutf8 at {width} columns",
+                      subprocess.run(["mandoc", "-Tutf8", f"-Owidth={width}", page],
+                                     stdout=subprocess.PIPE, check=True, timeout=60).stdout))
+    failures = []
+    for how, text in shown:
+        text = OVERSTRIKE.sub("", text.decode("utf-8", "replace")).replace("\u00a0", " ")
+        if not any(WHOLE in line for line in text.splitlines()):
+            failures.append(f"{how}: {WHOLE} is not whole on one line")
+    return failures
+
+
 def main():
     page, version = sys.argv[1], sys.argv[2]
     require_tools("mandoc", "man")
     lines = source_lines(page)
-    failures = lint(page, lines) + shown_by_man(page, lines, version)
+    failures = lint(page, lines) + shown_by_man(page, lines, version) + split_across_lines(page)
     for failure in failures:
         print(failure)
     if not failures:
