@@ -60,15 +60,16 @@ apt_lock=
 # "dpkg was interrupted" for every later apt on the machine; a stalled
 # download ends by apt's own time limits.
 apt_get() {
-  local limit=() sudo=() started=$SECONDS left errors status
+  local limit=() sudo=() started left errors status
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   if [ "$1" = --limit ]; then
     limit=(timeout "$2")
     shift 2
   fi
   apt_lock=
+  started=$(date +%s)
   while :; do
-    left=$((apt_lock_wait - (SECONDS - started)))
+    left=$((apt_lock_wait - ($(date +%s) - started)))
     [ "$left" -gt 0 ] || left=0
     # Its messages are read below, so they are in English; what it
     # writes to standard output goes on as it comes.
@@ -82,7 +83,7 @@ apt_get() {
       q
     }' <<<"$errors")
     [ -n "$apt_lock" ] || return "$status"
-    if [ $((SECONDS - started)) -ge "$apt_lock_wait" ]; then
+    if [ $(($(date +%s) - started)) -ge "$apt_lock_wait" ]; then
       echo "ci: apt-get $1: $apt_lock is still held by another process after $apt_lock_wait s" >&2
       return "$status"
     fi
