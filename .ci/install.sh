@@ -112,15 +112,16 @@ apt_update() {
 # runs, and waits its turn while another apt runs (apt_get).
 install_needed() {
   [ ${#needed[@]} -gt 0 ] || return 0
-  local sudo=() package arch foreign
+  local sudo=() package arch native foreign
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "installing: ${needed[*]}"
   for package in "${needed[@]}"; do
     [[ $package == *:* ]] || continue
     arch=${package##*:}
-    [ "$arch" != "$(dpkg --print-architecture)" ] || continue
-    # Read first, so that a dpkg that fails is not taken for an
+    # Each read first, so that a dpkg that fails is not taken for an
     # architecture that is missing. dpkg 1.21 takes no lock to add one.
+    native=$(dpkg --print-architecture) || return 1
+    [ "$arch" != "$native" ] || continue
     foreign=$(dpkg --print-foreign-architectures) || return 1
     grep -qx "$arch" <<<"$foreign" ||
       "${sudo[@]}" dpkg --add-architecture "$arch" || return 1

@@ -3,7 +3,8 @@
 # machine where another apt holds a lock for a while: install_needed must
 # wait its turn and then install, or give up once the wait is over and
 # name the lock; try apt-get update again after it fails, three times in
-# all; and never run apt-get install again once dpkg has run and failed.
+# all; never run apt-get install again once dpkg has run and failed; and
+# add a package's architecture only when dpkg has said it is missing.
 #
 #   bash tests/ci/install_test.sh .ci/install.sh
 #
@@ -75,6 +76,18 @@ case $1 in
     ;;
 esac
 APT
+# A fake dpkg on an amd64 machine with i386 added; it cannot list the
+# architectures added if $APT_TEST/dpkg-broken is there.
+cat >"$scratch/bin/dpkg" <<'DPKG'
+#!/bin/sh
+echo "dpkg $*" >>"$APT_TEST/calls"
+case $1 in
+  --print-architecture) echo amd64 ;;
+  --print-foreign-architectures) [ ! -e "$APT_TEST/dpkg-broken" ] || exit 2; echo i386 ;;
+  --add-architecture) ;;
+  *) exit 2 ;;
+esac
+DPKG
 cat >"$scratch/bin/sudo" <<'SUDO'
 #!/bin/sh
 exec "$@"
@@ -88,7 +101,7 @@ cat >"$scratch/bin/sleep" <<'SLEEP'
 #!/bin/sh
 echo $(($(cat "$APT_TEST/clock") + $1)) >"$APT_TEST/clock"
 SLEEP
-chmod +x "$scratch/bin/apt-get" "$scratch/bin/sudo" "$scratch/bin/date" "$scratch/bin/sleep"
+chmod +x "$scratch/bin/apt-get" "$scratch/bin/dpkg" "$scratch/bin/sudo" "$scratch/bin/date" "$scratch/bin/sleep"
 
 failures=0
 cases=0
@@ -99,14 +112,17 @@ fail() {
   failures=$((failures + 1))
 }
 
-# check_case CASE WAIT MACHINE STATUS INSTALLS MESSAGE: install_needed,
-# with APT_LOCK_WAIT=WAIT, on a machine set by MACHINE (NAME=VALUE ...:
-# dpkg, lists, archives = seconds for which another apt holds that lock;
-# update-failures, dpkg-failures = how many runs fail), must end with
-# status 0 (STATUS ok) or another (fail), having run apt-get install
-# INSTALLS times, and print MESSAGE (if not empty).
+# check_case CASE WAIT MACHINE STATUS INSTALLS MESSAGE [PACKAGE]:
+# install_needed for PACKAGE (by default one of this machine's
+# architecture), with APT_LOCK_WAIT=WAIT, on a machine set by MACHINE
+# (NAME=VALUE ...: dpkg, lists, archives = seconds for which another apt
+# holds that lock; update-failures, dpkg-failures = how many runs fail;
+# dpkg-broken=1), must end with status 0 (STATUS ok) or another (fail),
+# having run apt-get install INSTALLS times, and print MESSAGE (if not
+# empty).
 check_case() {
-  local case=$1 wait=$2 machine=$3 want=$4 want_installs=$5 message=$6 folder status=0 setting installs
+  local case=$1 wait=$2 machine=$3 want=$4 want_installs=$5 message=$6
+  local package=${7:-wordfilter-test-package} folder status=0 setting installs adds want_adds
   folder=$scratch/$((++cases))
   mkdir "$folder"
   echo 1000000 >"$folder/clock"
@@ -118,10 +134,10 @@ check_case() {
   done
   touch "$folder/calls"
   # shellcheck disable=SC2016 # expanded by the inner shell
-  APT_TEST=$folder APT_LOCK_WAIT=$wait \
+  APT_TEST=$folder APT_LOCK_WAIT=$wait PACKAGE=$package \
     PATH="$scratch/bin:$PATH" HELPERS=$helpers bash -c 'set -euo pipefail
       . "$HELPERS"
-      need wordfilter-test-package /nonexistent/wordfilter-test-file
+      need "$PACKAGE" /nonexistent/wordfilter-test-file
       install_needed' >"$folder/log" 2>&1 || status=$?
   if [ "$want" = ok ]; then
     [ "$status" -eq 0 ] || fail "$case" "install_needed failed with status $status"
@@ -133,6 +149,14 @@ check_case() {
   installs=$(grep -cE '(^| )install( |$)' "$folder/calls" || true)
   [ "$installs" -eq "$want_installs" ] ||
     fail "$case" "apt-get install ran $installs times, expected $want_installs"
+  # An architecture is added only when dpkg has said that it is missing.
+  case $package in
+    *:arm64) want_adds=$([ -e "$folder/dpkg-broken" ] && echo 0 || echo 1) ;;
+    *) want_adds=0 ;;
+  esac
+  adds=$(grep -c '^dpkg --add-architecture' "$folder/calls" || true)
+  [ "$adds" -eq "$want_adds" ] ||
+    fail "$case" "dpkg --add-architecture ran $adds times, expected $want_adds"
   [ -z "$message" ] || grep -qF -- "$message" "$folder/log" ||
     fail "$case" "no message \"$message\""
   echo "$case: status $status"
@@ -159,6 +183,10 @@ check_case "apt-get update fails three times" 600 "update-failures=3" fail 0 \
   "ci: apt-get update failed 3 times"
 check_case "dpkg fails: never run again" 600 "dpkg-failures=1" fail 1 \
   "E: Sub-process /usr/bin/dpkg returned an error code (1)"
+check_case "a package of an architecture added before" 600 "" ok 1 "" wordfilter-test-package:i386
+check_case "a package of an architecture to add" 600 "" ok 1 "" wordfilter-test-package:arm64
+check_case "dpkg cannot list the architectures added" 600 "dpkg-broken=1" fail 0 "" \
+  wordfilter-test-package:arm64
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"
