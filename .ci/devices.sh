@@ -41,8 +41,8 @@ describe() {
 }
 
 # check_devices WHEN: each device must be the character device with its
-# numbers. One that is not is removed and made again (mknod, mode 666),
-# and the check fails, saying WHEN the device was found broken.
+# numbers. One that is not is made again (mknod, mode 666), and the check
+# fails, saying WHEN the device was found broken.
 check_devices() {
   local when=$1 device name major minor path broken=0
   for device in "${standard_devices[@]}"; do
@@ -51,13 +51,31 @@ check_devices() {
     device_is "$path" "$major" "$minor" && continue
     broken=1
     echo "ci: $when, $path is $(describe "$path"), not the character device $major,$minor" >&2
-    if rm -rf -- "$path" && mknod -m 666 "$path" c "$major" "$minor"; then
+    if make_device "$path" "$major" "$minor"; then
       echo "ci: $path made again" >&2
     else
       echo "ci: $path could not be made again" >&2
     fi
   done
   return "$broken"
+}
+
+# make_device PATH MAJOR MINOR: puts the character device MAJOR,MINOR at
+# PATH in one step: made under another name in the same folder, then
+# renamed over PATH (rename(2)), so that another process never finds a
+# regular file or nothing there, and a file it writes there meanwhile is
+# replaced. A folder at PATH, which no rename can replace, is removed
+# first. The other name is removed if anything fails.
+make_device() {
+  local new
+  new=$(dirname "$1")/.$(basename "$1").new-$$
+  if [ -d "$1" ] && [ ! -L "$1" ]; then
+    rm -rf -- "$1" || return 1
+  fi
+  mknod -m 666 "$new" c "$2" "$3" || return 1
+  mv -fT -- "$new" "$1" && return 0
+  rm -f -- "$new"
+  return 1
 }
 
 # run_step NAME COMMAND...: runs COMMAND, then checks the devices. Fails

@@ -120,7 +120,7 @@ echo "identical"
 # bare names, and sha256sum -c passes there. The CMake cache of its build
 # folder, FOLDER-build, shows that the build never looked for GoogleTest.
 check_sums() {
-  local folder=$1
+  local folder=$1 cache
   shift
   (cd "$folder" && sha256sum --check --strict SHA256SUMS) ||
     fail "$folder: sha256sum -c SHA256SUMS fails"
@@ -130,9 +130,13 @@ check_sums() {
   diff <(printf '%s\n' "$@" SHA256SUMS | LC_ALL=C sort) \
     <(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort) ||
     fail "$folder holds more than the packages and SHA256SUMS"
-  { [ -f "$folder-build/CMakeCache.txt" ] &&
-    ! grep -Ei '^(GTest|GTEST)' "$folder-build/CMakeCache.txt"; } ||
+  # Read first: a cache that cannot be read is no sign of a build that
+  # never looked.
+  cache=$(cat "$folder-build/CMakeCache.txt") ||
+    fail "$folder: $folder-build/CMakeCache.txt cannot be read"
+  if grep -Ei '^(GTest|GTEST)' <<<"$cache"; then
     fail "$folder: the package build looked for GoogleTest"
+  fi
 }
 
 echo "-- SHA256SUMS"
@@ -228,7 +232,7 @@ same_members() {
 # its documents.
 check_deb() {
   local name=$1 deb=$2 root=$work/$1-root doc man field arch depend depends package relation wanted
-  local have tags
+  local have tags depends_field dynamic
   shift 2
   echo "-- the $name"
   dpkg-deb --info "$deb"
@@ -239,8 +243,9 @@ check_deb() {
   [ -n "$(dpkg-deb --field "$deb" Description)" ] || fail "$name: no description"
   # The program is linked dynamically, and dpkg-shlibdeps names the C
   # library among its dependencies.
-  dpkg-deb --field "$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' ||
-    fail "$name: Depends does not name libc6: $(dpkg-deb --field "$deb" Depends)"
+  depends_field=$(dpkg-deb --field "$deb" Depends) || fail "$name: dpkg-deb cannot read Depends"
+  grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' <<<"$depends_field" ||
+    fail "$name: Depends does not name libc6: $depends_field"
   echo "-- lintian"
   tags=$(lintian -I --pedantic --fail-on error,warning,info,pedantic "$deb") ||
     fail "$name: lintian -I --pedantic reports: $tags"
@@ -249,7 +254,7 @@ check_deb() {
   # This machine, where its program runs below, meets each dependency
   # with its packages of the .deb's architecture.
   arch=$(dpkg-deb --field "$deb" Architecture)
-  IFS=, read -ra depends <<<"$(dpkg-deb --field "$deb" Depends)"
+  IFS=, read -ra depends <<<"$depends_field"
   for depend in "${depends[@]}"; do
     read -r package relation wanted <<<"$(tr -d '()' <<<"$depend")"
     have=$(dpkg-query -W -f '${Version}\n' "$package:$arch" 2>/dev/null ||
@@ -271,8 +276,9 @@ check_deb() {
   fi
   run_example "$name" "$root/usr/share/doc/wordfilter/examples/Input.txt" \
     "$root/usr/bin/wordfilter" "$@"
-  readelf -d "$root/usr/bin/wordfilter" | grep -q '(NEEDED)' ||
-    fail "$name: the program is not linked dynamically"
+  dynamic=$(readelf -d "$root/usr/bin/wordfilter") ||
+    fail "$name: readelf cannot read the program"
+  grep -q '(NEEDED)' <<<"$dynamic" || fail "$name: the program is not linked dynamically"
   doc=$root/usr/share/doc/wordfilter
   man=$root/usr/share/man
   gzip -t "$man/man1/wordfilter.1.gz" "$man/ko/man1/wordfilter.1.gz" "$doc/changelog.gz"

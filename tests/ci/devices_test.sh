@@ -2,8 +2,11 @@
 # The CI guard of the null, zero and full devices (.ci/devices.sh), run on
 # devices made in a scratch folder, never on /dev: fake steps break one
 # of them, and the guard must fail, name the step and the device, and
-# leave each device the character device with its numbers again. A step
-# that breaks nothing keeps its own exit status.
+# leave each device the character device with its numbers again, made
+# under another name and renamed over the broken one, which leaves no
+# other name behind, even when the rename fails, and no moment for
+# another process writing there to take the device's place. A step that
+# breaks nothing keeps its own exit status.
 #
 #   bash tests/ci/devices_test.sh .ci/devices.sh
 #
@@ -35,6 +38,13 @@ make_devices() {
 }
 
 failures=0
+
+# entries FOLDER: the names in FOLDER, sorted, on one line.
+entries() {
+  local names
+  names=$(find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort) || return
+  echo "${names//$'\n'/ }"
+}
 
 # fail CASE MESSAGE: records a failure of CASE.
 fail() {
@@ -71,6 +81,9 @@ check_case() {
       fail "$case" "$name is $found afterwards (major, minor, mode), expected $major $minor 666"
     fi
   done
+  # The device made under another name leaves no trace of that name.
+  [ "$(entries "$folder")" = "full null zero" ] ||
+    fail "$case" "the folder holds $(entries "$folder")"
   if [ -z "$broken_names" ]; then
     [ ! -s "$log" ] || fail "$case" "the guard complained: $(cat "$log")"
   else
@@ -91,6 +104,60 @@ check_case "zero with the numbers of null" 1 "zero" 'rm zero && mknod zero c 1 3
 check_case "full removed" 1 "full" 'rm full'
 check_case "null made a folder, by a step that fails" 4 "null" 'rm null && mkdir null && exit 4'
 check_case "all three broken" 1 "null zero full" 'rm null zero full && touch null zero full'
+
+# check_devices WHEN in FOLDER, with the guard under test.
+check_devices_in() {
+  (
+    # shellcheck source=../../.ci/devices.sh # the guard under test, or a broken copy
+    . "$guard"
+    device_folder=$1
+    check_devices "$2"
+  )
+}
+
+# A repair that cannot rename its device over the broken one fails and
+# says so, and leaves no device under another name.
+case="a repair whose rename fails"
+cases=$((cases + 1))
+folder=$scratch/no-rename
+make_devices "$folder"
+rm "$folder/null"
+echo text >"$folder/null"
+mkdir "$scratch/failing-mv"
+printf '#!/bin/sh\nexit 1\n' >"$scratch/failing-mv/mv"
+chmod +x "$scratch/failing-mv/mv"
+status=0
+PATH=$scratch/failing-mv:$PATH check_devices_in "$folder" "in a test" 2>"$folder.log" || status=$?
+[ "$status" -eq 1 ] || fail "$case" "check_devices ended with status $status, expected 1"
+grep -q "$folder/null could not be made again" "$folder.log" ||
+  fail "$case" "the failure is not said: $(cat "$folder.log")"
+[ "$(entries "$folder")" = "full null zero" ] ||
+  fail "$case" "the folder holds $(entries "$folder")"
+echo "$case: status $status"
+sed 's/^/  /' "$folder.log"
+
+# Another process writes to null without end, making a regular file
+# whenever nothing is there, while null is broken and repaired 50 times:
+# after each repair it is the device. Removing the broken file and then
+# making the device leaves a moment in which the writer's file takes its
+# place and the device cannot be made.
+case="a writer racing the repair"
+cases=$((cases + 1))
+folder=$scratch/race
+make_devices "$folder"
+(while :; do : >>"$folder/null"; done) 2>/dev/null &
+writer=$!
+lost=0
+for round in $(seq 50); do
+  rm "$folder/null"
+  check_devices_in "$folder" "round $round" 2>>"$folder.log" || true
+  [ -c "$folder/null" ] || lost=$((lost + 1))
+done
+kill "$writer"
+wait "$writer" 2>/dev/null || true
+[ "$lost" -eq 0 ] ||
+  fail "$case" "null was not the device after $lost of 50 repairs: $(grep -v 'made again' "$folder.log" | sort | uniq -c | head -n 3)"
+echo "$case: $lost of 50 repairs lost"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"
