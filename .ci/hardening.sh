@@ -111,7 +111,7 @@ own_objects() {
 # check_objects NAME BUILD TARGET MACHINE: every object of TARGET's own
 # code in BUILD carries MACHINE's control-flow note.
 check_objects() {
-  local name=$1 note objects object notes count=0
+  local name=$1 note objects object notes count=0 lacking=0
   note=$(feature_note "$4")
   if [ -z "$note" ]; then
     echo "$name: no control-flow note on $4"
@@ -130,9 +130,10 @@ check_objects() {
       count=$((count + 1))
     else
       finding "$name" "${object#"$2"/} lacks the note '$note'"
+      lacking=$((lacking + 1))
     fi
   done <<<"$objects"
-  echo "$name: '$note' in $count object(s) of its own code"
+  [ "$lacking" -gt 0 ] || echo "$name: '$note' in the $count object(s) of its own code"
 }
 
 # own_calls BUILD TARGET PROGRAM CALLEE: each function of TARGET's own
