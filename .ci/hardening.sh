@@ -40,7 +40,8 @@
 . "$(dirname "$0")/prelude.sh" || exit
 
 usage() {
-  echo "usage: bash .ci/hardening.sh --build=FOLDER [PACKAGE...] [--build=FOLDER [PACKAGE...]]..." >&2
+  echo "usage: bash .ci/hardening.sh --build=FOLDER [PACKAGE...]" \
+    "[--build=FOLDER [PACKAGE...]]..." >&2
   exit 2
 }
 
@@ -216,7 +217,8 @@ check_elf() {
   dynamic=$(readelf -dW "$2") || { finding "$name" "readelf -d failed"; return 0; }
   grep -q '^ *GNU_RELRO ' <<<"$headers" || finding "$name" "no read-only relocations"
   grep -Eq '\(FLAGS_1\).* NOW' <<<"$dynamic" || finding "$name" "no immediate binding"
-  grep -Eq '^ *GNU_STACK .* RW +0x' <<<"$headers" || finding "$name" "no stack, or an executable one"
+  grep -Eq '^ *GNU_STACK .* RW +0x' <<<"$headers" ||
+    finding "$name" "no stack, or an executable one"
 }
 
 # check_deb NAME DEB BUILD: its program, linked dynamically.

@@ -110,11 +110,12 @@ def check(command, case, windows):
         failures.append(f"{fault} {fits}: status {status}, standard error "
                         f"{stderr[-200:]!r}; expected status 0 and nothing")
     status, stderr, shown = run(command, fault, planted, windows)
-    said = stderr if where == "stderr" else shown
+    said, place = (stderr, "standard error") if where == "stderr" else (shown, "console")
     if status not in statuses or message not in said:
+        expected = " or ".join(map(str, statuses))
         failures.append(f"{fault} {planted}: status {status}, standard error {stderr[-200:]!r}, "
-                        f"console {shown[-200:]!r}; expected status {' or '.join(map(str, statuses))}"
-                        f" and {message!r} on the {'standard error' if where == 'stderr' else where}")
+                        f"console {shown[-200:]!r}; expected status {expected} and {message!r} "
+                        f"on the {place}")
     return failures
 
 
@@ -125,7 +126,8 @@ def main():
                         help="PROGRAM is a Windows program, run by the launcher")
     options = parser.parse_args()
     command = program_command(options)
-    return run_checks(CASES, lambda case: f"{case[0]}: {case[4 if options.windows else 3][2].decode()}",
+    return run_checks(CASES,
+                      lambda case: f"{case[0]}: {case[4 if options.windows else 3][2].decode()}",
                       lambda case: check(command, case, options.windows))
 
 
