@@ -5,7 +5,10 @@ message: a stack buffer overrun (the stack protector), an over-long copy
 library's assertions). Each planted run must end as its library ends it
 and say what it found; the same run with a size that fits must exit with
 status 0 and say nothing on standard error, so that a program that always
-fails passes nothing.
+fails passes nothing. A fourth reads a stack array that nothing wrote,
+where an earlier call left its bytes: with zero-filled locals its first
+and its last byte read zero, and the run exits with status 0 and says
+nothing (else it says what it read and exits with 1).
 
 usage: planted_faults.py PROGRAM [--launcher WORD]... [--windows]
 
@@ -44,7 +47,8 @@ WINDOWS_ABORT = (3,)
 # Each fault: its name for the program, a size that fits, a size that
 # does not, and how its library stops the run: on Linux, then on Windows,
 # each the statuses it may end with, where the message goes ("stderr" or
-# "console") and the message.
+# "console") and the message. None: nothing stops it, both sizes must
+# run clean.
 CASES = [
     ("overrun", 8, 32,
      ((-signal.SIGABRT,), "stderr", b"*** stack smashing detected ***: terminated"),
@@ -55,6 +59,7 @@ CASES = [
     ("index", 2, 3,
      ((-signal.SIGABRT,), "stderr", b"Assertion '__n < this->size()' failed."),
      (WINDOWS_ABORT, "stderr", b"Assertion '__n < this->size()' failed.")),
+    ("stale", 0, 63, None, None),
 ]
 
 
@@ -103,12 +108,16 @@ def read_console(console):
 
 def check(command, case, windows):
     fault, fits, planted, on_linux, on_windows = case
-    statuses, where, message = on_windows if windows else on_linux
+    stopped = on_windows if windows else on_linux
     failures = []
-    status, stderr, shown = run(command, fault, fits, windows)
-    if status != 0 or stderr:
-        failures.append(f"{fault} {fits}: status {status}, standard error "
-                        f"{stderr[-200:]!r}; expected status 0 and nothing")
+    for size in (fits,) if stopped else (fits, planted):
+        status, stderr, shown = run(command, fault, size, windows)
+        if status != 0 or stderr:
+            failures.append(f"{fault} {size}: status {status}, standard error "
+                            f"{stderr[-200:]!r}; expected status 0 and nothing")
+    if not stopped:
+        return failures
+    statuses, where, message = stopped
     status, stderr, shown = run(command, fault, planted, windows)
     said, place = (stderr, "standard error") if where == "stderr" else (shown, "console")
     if status not in statuses or message not in said:
@@ -126,9 +135,14 @@ def main():
                         help="PROGRAM is a Windows program, run by the launcher")
     options = parser.parse_args()
     command = program_command(options)
-    return run_checks(CASES,
-                      lambda case: f"{case[0]}: {case[4 if options.windows else 3][2].decode()}",
+    return run_checks(CASES, lambda case: f"{case[0]}: {name(case, options.windows)}",
                       lambda case: check(command, case, options.windows))
+
+
+def name(case, windows):
+    """What the case shows: the library's message, or the zeros."""
+    stopped = case[4 if windows else 3]
+    return stopped[2].decode() if stopped else "an unwritten local reads zero"
 
 
 if __name__ == "__main__":
