@@ -223,7 +223,7 @@ check_elf() {
 
 # check_deb NAME DEB BUILD: its program, linked dynamically.
 check_deb() {
-  local name=$1 program report field
+  local name=$1 program report field target
   dpkg-deb -x "$2" "$work/$name"
   program=$work/$name/usr/bin/wordfilter
   report=$(hardening-check --nocfprotection "$program") || true
@@ -233,7 +233,10 @@ check_deb() {
     grep -q "^ $field: yes" <<<"$report" || finding "$name" "hardening-check: $field is not yes"
   done
   check_elf "$name" "$program"
-  check_objects "$name" "$3" wordfilter_dynamic "$(machine "$program")"
+  # wordfilter_dynamic where the tar.gz's program is static.
+  target=wordfilter_dynamic
+  [ -d "$3/CMakeFiles/$target.dir" ] || target=wordfilter
+  check_objects "$name" "$3" "$target" "$(machine "$program")"
 }
 
 # check_tgz NAME TGZ BUILD: its program, static-pie.
