@@ -16,7 +16,8 @@
 # .tar.gz for 64-bit ARM Linux, whose program runs under qemu-user, and a
 # .zip for 32-bit Windows. Each Windows installer, beside its zip, is
 # installed, run through Path and uninstalled under Wine (.ci/installer.sh).
-# Last, .ci/hardening.sh checks the hardening of every package's program.
+# Last, .ci/hardening.sh checks the hardening of every package's program,
+# from the package and from the build folder that made it.
 . "$(dirname "$0")/prelude.sh" || exit
 
 . .ci/wine.sh
@@ -363,5 +364,9 @@ same_members win32.zip "$first/$win32_zip" "$first/$zip"
 check_installer win32.installer "$first/$win32_exe" 'C:\Program Files (x86)\wordfilter' 32 \
   "$work/win32.zip/$(basename "$win32_zip" .zip)"
 
-bash .ci/hardening.sh "$first/$deb" "$first/$tgz" "$first/$zip" "$first/$win32_zip" \
-  "$first/$arm64_deb" "$first/$arm64_tgz"
+# Each package beside the build folder that made it, whose unstripped
+# program and objects show what the shipped program keeps no trace of.
+bash .ci/hardening.sh --build="$first/build/packages-build" "$first/$deb" "$first/$tgz" \
+  --build="$first/build/packages-windows-build" "$first/$zip" \
+  --build="$first/build/packages-windows-i686-build" "$first/$win32_zip" \
+  --build="$first/build/packages-linux-arm64-build" "$first/$arm64_deb" "$first/$arm64_tgz"

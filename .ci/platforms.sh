@@ -2,7 +2,8 @@
 # The program on four more platforms, each cross-built with the release
 # flags by its preset: Linux on 64-bit ARM and on IBM Z (big-endian), each
 # with its unit tests and the end-to-end table under qemu-user; 32-bit x86
-# Linux, run by this machine itself; 32-bit Windows, whose tests run
+# Linux, run by this machine itself, whose program .ci/hardening.sh checks
+# (it has no package to be checked with); 32-bit Windows, whose tests run
 # under Wine through ctest (.ci/windows.sh). Installs what a new machine
 # lacks. Every platform is tried; the step fails, naming them, if any
 # could not be installed, built or tested.
@@ -36,7 +37,9 @@ for preset in linux-arm64 linux-s390x linux-i686 windows-i686; do
   else
     { timeout 600 cmake --preset "$preset" &&
       timeout 900 cmake --build --preset "$preset" -j2 &&
-      timeout 900 ctest --preset "$preset"; } && status=0 || status=$?
+      timeout 900 ctest --preset "$preset" &&
+      { [ "$preset" != linux-i686 ] || bash .ci/hardening.sh --build="build/$preset"; }; } &&
+      status=0 || status=$?
   fi
   if [ "$status" -eq 0 ]; then
     echo "$preset: ok ($((SECONDS - start)) s)"

@@ -4,9 +4,14 @@
 //   planted_faults overrun N    writes N bytes into an 8-byte stack array
 //   planted_faults copy N       copies N bytes into an 8-byte array
 //   planted_faults index N      reads element N of a 3-element vector
+//   planted_faults stale N      reads byte N of a 64-byte stack array that
+//                               nothing wrote, where an earlier call left
+//                               its bytes
 //
 // N comes from the command line, so the compiler cannot see the fault.
-// With N inside the object, each exits with status 0.
+// With N inside the object, each exits with status 0. stale exits with 0
+// if the byte is zero, as -ftrivial-auto-var-init=zero makes it; else it
+// says what it read and exits with 1.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,12 +53,39 @@ namespace {
     return numbers[at] == 0 ? 1 : 0;
 }
 
+// Returns at[offset]: the compiler cannot tell what at points to. The
+// analysers rightly see stale's unwritten array read here: the planted
+// fault. at is not const: GCC warns of an unwritten array passed as one.
+// cppcheck-suppress constParameter
+// NOLINTNEXTLINE(readability-non-const-parameter)
+[[gnu::noinline]] int peek(char* at, std::size_t offset) {
+    // cppcheck-suppress uninitvar
+    const unsigned char byte = at[offset];  // NOLINT(clang-analyzer-core.uninitialized.Assign)
+    return byte;
+}
+
+// Leaves 64 bytes of 'x' in a frame on the stack, as any earlier call
+// leaves what it held there, and returns the last ('x'): read back, the
+// bytes cannot be left unwritten.
+[[gnu::noinline]] int scribble() {
+    char buffer[64];
+    fill(buffer, sizeof buffer);
+    return peek(buffer, sizeof buffer - 1);
+}
+
+// Byte at of an array of 64 on the stack, read before any write, in a
+// frame where scribble's was.
+[[gnu::noinline]] int stale(std::size_t at) {
+    char buffer[64];
+    return peek(buffer, at < sizeof buffer ? at : sizeof buffer - 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         // Nothing is left to do if standard error fails.
-        (void)std::fputs("usage: planted_faults overrun|copy|index N\n", stderr);
+        (void)std::fputs("usage: planted_faults overrun|copy|index|stale N\n", stderr);
         return 2;
     }
     const std::string fault = argv[1];
@@ -66,6 +98,18 @@ int main(int argc, char** argv) {
     }
     if (fault == "index") {
         return index(size);
+    }
+    if (fault == "stale") {
+        if (scribble() != 'x') {
+            return 1;
+        }
+        const int byte = stale(size);
+        if (byte == 0) {
+            return 0;
+        }
+        (void)std::fprintf(stderr, "planted_faults: byte %zu of the unwritten array is 0x%02x\n",
+                           size, static_cast<unsigned>(byte));
+        return 1;
     }
     (void)std::fputs("planted_faults: unknown fault\n", stderr);
     return 2;
