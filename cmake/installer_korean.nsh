@@ -27,7 +27,9 @@ LangString ^ClickInstall ${LANG_KOREAN} "설치를 시작하려면 [설치]를 �
 LangString ^ClickUninstall ${LANG_KOREAN} "제거를 시작하려면 [제거]를 클릭하세요."
 
 ; The folder page.
-LangString ^DirText ${LANG_KOREAN} "설치 프로그램이 다음 폴더에 wordfilter를 설치합니다. 다른 폴더에 설치하려면 [찾아보기]를 클릭하여 다른 폴더를 선택하세요. $_CLICK"
+; Each sentence on a line of its own: the page would break a line within
+; a word.
+LangString ^DirText ${LANG_KOREAN} "설치 프로그램이 다음 폴더에 wordfilter를 설치합니다.$\r$\n다른 폴더에 설치하려면 [찾아보기]를 클릭하여 다른 폴더를 선택하세요.$\r$\n$_CLICK"
 LangString ^DirSubText ${LANG_KOREAN} "대상 폴더"
 LangString ^DirBrowseText ${LANG_KOREAN} "wordfilter를 설치할 폴더를 선택하세요:"
 LangString ^SpaceAvailable ${LANG_KOREAN} "사용 가능한 디스크 공간: "
