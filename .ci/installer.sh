@@ -18,8 +18,8 @@
 # .ci/registry.py), the files, the Start-menu shortcuts and the
 # registrations; the first case also runs wordfilter from a new cmd
 # through Path. The 64-bit installer is also tried on 32-bit Windows (a
-# WINEARCH=win32 prefix), which it must refuse. Needs fail and $work from
-# package.sh.
+# WINEARCH=win32 prefix), which it must refuse. Needs fail from
+# package.sh; works in start_wine's folder.
 
 # The keys as reg export names them.
 installer_system_key='HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
@@ -29,6 +29,7 @@ installer_registration='Software\Microsoft\Windows\CurrentVersion\Uninstall\word
 # The state of the table: the installer, its zip, its default folder and
 # view, the pristine prefix, and the case being run, its prefix and its
 # scratch folder.
+installer_name=""
 installer_exe=""
 installer_zip=""
 installer_default=""
