@@ -45,7 +45,7 @@ const wchar_t* const USER_ENVIRONMENT = L"Environment";
 
 // report writes "wordfilter_path: WHAT (error CODE)" to standard error.
 void report(const char* what, LONG code) {
-    std::fprintf(stderr, "wordfilter_path: %s (error %ld)\n", what, static_cast<long>(code));
+    (void)std::fprintf(stderr, "wordfilter_path: %s (error %ld)\n", what, static_cast<long>(code));
 }
 
 // Key closes a registry key when it goes.
@@ -54,6 +54,8 @@ public:
     Key() = default;
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
+    Key(Key&&) = delete;
+    Key& operator=(Key&&) = delete;
     ~Key() {
         if (handle != nullptr) {
             RegCloseKey(handle);
@@ -259,7 +261,7 @@ int remove(HKEY root, const wchar_t* environment_name, const std::u16string& fol
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 5) {
-        std::fputs("usage: wordfilter_path add|remove all|user FOLDER KEY\n", stderr);
+        (void)std::fputs("usage: wordfilter_path add|remove all|user FOLDER KEY\n", stderr);
         return USAGE;
     }
     const std::wstring action = argv[1];
@@ -273,13 +275,13 @@ int wmain(int argc, wchar_t** argv) {
         root = HKEY_CURRENT_USER;
         environment = USER_ENVIRONMENT;
     } else {
-        std::fputs("wordfilter_path: the scope is all or user\n", stderr);
+        (void)std::fputs("wordfilter_path: the scope is all or user\n", stderr);
         return USAGE;
     }
     const std::wstring folder_text = argv[3];
     const std::u16string folder(folder_text.begin(), folder_text.end());
     if (folder.empty() || folder.find(u';') != std::u16string::npos) {
-        std::fputs("wordfilter_path: the folder is empty or holds a ';'\n", stderr);
+        (void)std::fputs("wordfilter_path: the folder is empty or holds a ';'\n", stderr);
         return USAGE;
     }
     if (action == L"add") {
@@ -288,7 +290,7 @@ int wmain(int argc, wchar_t** argv) {
     if (action == L"remove") {
         return remove(root, environment, folder, argv[4]);
     }
-    std::fputs("wordfilter_path: the action is add or remove\n", stderr);
+    (void)std::fputs("wordfilter_path: the action is add or remove\n", stderr);
     return USAGE;
 }
 
