@@ -165,6 +165,25 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     RENAME wordfilter COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
+# The installer's Path edit (src/installer/path_entry.cpp), which the
+# unit tests check as a table on every platform; on Windows, the small
+# program that applies it to the registry (src/installer/path_tool.cpp):
+# the installer and its uninstaller carry it (NSIS.template.in), the zip
+# does not, so it is built but never installed.
+add_library(wordfilter_path_entry STATIC EXCLUDE_FROM_ALL src/installer/path_entry.cpp)
+target_include_directories(wordfilter_path_entry PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(wordfilter_path_entry PRIVATE wordfilter_warnings wordfilter_reproducible
+  wordfilter_hardening)
+if(WIN32)
+  add_executable(wordfilter_path src/installer/path_tool.cpp)
+  target_link_libraries(wordfilter_path PRIVATE wordfilter_path_entry wordfilter_warnings
+    wordfilter_reproducible wordfilter_hardening)
+  # wmain, the entry that gets the arguments as UTF-16; no symbols, no
+  # time stamp.
+  target_link_options(wordfilter_path PRIVATE -municode -s LINKER:--no-insert-timestamp)
+  set(CPACK_WORDFILTER_PATH_TOOL ${PROJECT_BINARY_DIR}/wordfilter_path.exe)
+endif()
+
 set(WORDFILTER_PACKAGE_CONTACT "wordfilter maintainers <maintainers@wordfilter.invalid>"
   CACHE STRING "Maintainer named in the Debian package")
 

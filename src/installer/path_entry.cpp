@@ -1,0 +1,117 @@
+#include "installer/path_entry.h"
+
+namespace wordfilter {
+namespace {
+
+// upper is c in upper case, as Windows compares file names: ASCII and
+// Latin-1 letters; any other character as it is.
+char16_t upper(char16_t c) {
+    if (c >= u'a' && c <= u'z') {
+        return static_cast<char16_t>(c - u'a' + u'A');
+    }
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
+        return static_cast<char16_t>(c - 0x20);
+    }
+    if (c == 0xFF) {
+        return 0x178;
+    }
+    return c;
+}
+
+// folder_name is entry without surrounding double quotes and trailing
+// backslashes; a drive's root ("C:\") keeps its backslash.
+std::u16string_view folder_name(std::u16string_view entry) {
+    if (entry.size() >= 2 && entry.front() == u'"' && entry.back() == u'"') {
+        entry = entry.substr(1, entry.size() - 2);
+    }
+    while (entry.size() > 1 && entry.back() == u'\\' && entry[entry.size() - 2] != u':') {
+        entry.remove_suffix(1);
+    }
+    return entry;
+}
+
+// Entry is where one entry of a Path stands: [begin, end).
+struct Entry {
+    std::size_t begin;
+    std::size_t end;
+};
+
+// find_entry is the first entry of path that is folder; found is false if
+// there is none.
+Entry find_entry(std::u16string_view path, std::u16string_view folder, bool& found) {
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        std::size_t end = path.find(u';', begin);
+        if (end == std::u16string_view::npos) {
+            end = path.size();
+        }
+        if (same_folder(path.substr(begin, end - begin), folder)) {
+            found = true;
+            return {begin, end};
+        }
+        begin = end + 1;
+    }
+    found = false;
+    return {0, 0};
+}
+
+}  // namespace
+
+bool same_folder(std::u16string_view a, std::u16string_view b) {
+    a = folder_name(a);
+    b = folder_name(b);
+    if (a.empty() || a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (upper(a[i]) != upper(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::u16string entry_to_append(std::u16string_view path, std::u16string_view folder) {
+    bool found = false;
+    find_entry(path, folder, found);
+    if (found) {
+        return {};
+    }
+    std::u16string appended;
+    if (!path.empty() && path.back() != u';') {
+        appended += u';';
+    }
+    appended += folder;
+    return appended;
+}
+
+std::u16string without_entry(std::u16string_view path, std::u16string_view folder,
+                             std::u16string_view appended) {
+    std::u16string result(path);
+    if (appended.empty()) {
+        return result;
+    }
+    // The suffix, if it stands alone: after a ';' or at the start.
+    if (path.size() >= appended.size() && path.substr(path.size() - appended.size()) == appended) {
+        std::size_t begin = path.size() - appended.size();
+        if (appended.front() == u';' || begin == 0 || path[begin - 1] == u';') {
+            result.erase(begin);
+            return result;
+        }
+    }
+    bool found = false;
+    Entry entry = find_entry(path, folder, found);
+    if (!found) {
+        return result;
+    }
+    if (entry.end < path.size()) {
+        result.erase(entry.begin, entry.end + 1 - entry.begin);
+    } else if (entry.begin > 0) {
+        result.erase(entry.begin - 1, entry.end - entry.begin + 1);
+    } else {
+        result.clear();
+    }
+    return result;
+}
+
+}  // namespace wordfilter
