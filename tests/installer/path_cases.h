@@ -56,7 +56,11 @@ inline std::vector<PathCase> path_cases() {
              u"C:\\AC:\\Program Files\\wordfilter", u"C:\\AC:\\Program Files\\wordfilter"},
             {"a longer folder is another", u"C:\\A", u";" + FOLDER, u"C:\\A;" + FOLDER + u"2",
              u"C:\\A;" + FOLDER + u"2"},
-            {"one entry only, then others", u"", FOLDER, FOLDER + u";C:\\B", u"C:\\B"}};
+            {"one entry only, then others", u"", FOLDER, FOLDER + u";C:\\B", u"C:\\B"},
+            {"entry moved to the end, other case", u"C:\\A;C:\\B", u";" + FOLDER,
+             u"C:\\B;C:\\A;c:\\program files\\WORDFILTER", u"C:\\B;C:\\A"},
+            {"the entry alone, other case", u"C:\\A", u";" + FOLDER,
+             u"c:\\program files\\WORDFILTER", u""}};
 }
 
 // check_path_case tells whether entry_to_append and without_entry give

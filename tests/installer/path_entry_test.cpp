@@ -45,6 +45,13 @@ TEST(SameFolder, AsWindowsComparesFolders) {
     EXPECT_TRUE(same_folder(u"C:\\", u"c:\\"));
     EXPECT_FALSE(same_folder(u"C:\\", u"C:"));
     EXPECT_FALSE(same_folder(u"C:\\Tools", u"C:\\Tool"));
+    EXPECT_FALSE(same_folder(u"C:\\Tools", u"C:\\Toolz"));
+    // Latin-1's ÿ folds to Ÿ, outside Latin-1; ÷ and × are no letters.
+    EXPECT_TRUE(same_folder(u"C:\\\u00ff", u"C:\\\u0178"));
+    EXPECT_FALSE(same_folder(u"C:\\\u00f7", u"C:\\\u00d7"));
+    // A quote at one end only is part of the name.
+    EXPECT_FALSE(same_folder(u"\"C:\\Tools", u"C:\\Tools"));
+    EXPECT_FALSE(same_folder(u"C:\\Tools\"", u"C:\\Tools"));
     EXPECT_FALSE(same_folder(u"", u""));
     EXPECT_FALSE(same_folder(u"%ProgramFiles%\\wordfilter", PATH_CASE_FOLDER));
 }
