@@ -1,5 +1,7 @@
 #include "installer/path_entry.h"
 
+#include <optional>
+
 namespace wordfilter {
 namespace {
 
@@ -36,9 +38,8 @@ struct Entry {
     std::size_t end;
 };
 
-// find_entry is the first entry of path that is folder; found is false if
-// there is none.
-Entry find_entry(std::u16string_view path, std::u16string_view folder, bool& found) {
+// find_entry is the first entry of path that is folder, if there is one.
+std::optional<Entry> find_entry(std::u16string_view path, std::u16string_view folder) {
     std::size_t begin = 0;
     while (begin <= path.size()) {
         std::size_t end = path.find(u';', begin);
@@ -46,13 +47,11 @@ Entry find_entry(std::u16string_view path, std::u16string_view folder, bool& fou
             end = path.size();
         }
         if (same_folder(path.substr(begin, end - begin), folder)) {
-            found = true;
-            return {begin, end};
+            return Entry{begin, end};
         }
         begin = end + 1;
     }
-    found = false;
-    return {0, 0};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -71,10 +70,12 @@ bool same_folder(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
+bool fits_in_path(std::u16string_view path, std::u16string_view appended) {
+    return path.size() + appended.size() <= PATH_MAX_CHARACTERS;
+}
+
 std::u16string entry_to_append(std::u16string_view path, std::u16string_view folder) {
-    bool found = false;
-    find_entry(path, folder, found);
-    if (found) {
+    if (find_entry(path, folder)) {
         return {};
     }
     std::u16string appended;
@@ -99,15 +100,14 @@ std::u16string without_entry(std::u16string_view path, std::u16string_view folde
             return result;
         }
     }
-    bool found = false;
-    Entry entry = find_entry(path, folder, found);
-    if (!found) {
+    std::optional<Entry> entry = find_entry(path, folder);
+    if (!entry) {
         return result;
     }
-    if (entry.end < path.size()) {
-        result.erase(entry.begin, entry.end + 1 - entry.begin);
-    } else if (entry.begin > 0) {
-        result.erase(entry.begin - 1, entry.end - entry.begin + 1);
+    if (entry->end < path.size()) {
+        result.erase(entry->begin, entry->end + 1 - entry->begin);
+    } else if (entry->begin > 0) {
+        result.erase(entry->begin - 1, entry->end - entry->begin + 1);
     } else {
         result.clear();
     }

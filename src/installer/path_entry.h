@@ -27,6 +27,10 @@ bool same_folder(std::u16string_view a, std::u16string_view b);
 // the uninstaller can take out exactly what it put in.
 std::u16string entry_to_append(std::u16string_view path, std::u16string_view folder);
 
+// fits_in_path tells whether path with appended after it is within
+// PATH_MAX_CHARACTERS; a longer value is refused, never cut.
+bool fits_in_path(std::u16string_view path, std::u16string_view appended);
+
 // without_entry is path without what the install appended (appended, as
 // entry_to_append gave it for folder): that suffix when path still ends
 // with it, else the first entry that is folder wherever it now stands

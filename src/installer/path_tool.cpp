@@ -26,8 +26,6 @@
 
 namespace {
 
-using wordfilter::PATH_MAX_CHARACTERS;
-
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16");
 
 enum Status : int {
@@ -170,7 +168,7 @@ int add(HKEY root, const wchar_t* environment_name, const std::u16string& folder
         }
         return UNCHANGED;
     }
-    if (path.text.size() + appended.size() > PATH_MAX_CHARACTERS) {
+    if (!wordfilter::fits_in_path(path.text, appended)) {
         report("Path would be longer than 32767 characters", ERROR_BUFFER_OVERFLOW);
         return TOO_LONG;
     }

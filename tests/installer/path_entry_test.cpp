@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "installer/path_cases.h"
 
@@ -38,22 +39,66 @@ TEST_P(PathTable, AppendsOnlyItsEntryAndTakesOutOnlyThat) {
 
 INSTANTIATE_TEST_SUITE_P(Path, PathTable, ::testing::ValuesIn(path_cases()));
 
-TEST(SameFolder, AsWindowsComparesFolders) {
-    EXPECT_TRUE(same_folder(u"C:\\Tools", u"c:\\TOOLS\\"));
-    EXPECT_TRUE(same_folder(u"C:\\Tools\\\\", u"\"C:\\Tools\""));
-    EXPECT_TRUE(same_folder(u"C:\\\u00e9t\u00e9", u"C:\\\u00c9T\u00c9"));
-    EXPECT_TRUE(same_folder(u"C:\\", u"c:\\"));
-    EXPECT_FALSE(same_folder(u"C:\\", u"C:"));
-    EXPECT_FALSE(same_folder(u"C:\\Tools", u"C:\\Tool"));
-    EXPECT_FALSE(same_folder(u"C:\\Tools", u"C:\\Toolz"));
-    // Latin-1's ÿ folds to Ÿ, outside Latin-1; ÷ and × are no letters.
-    EXPECT_TRUE(same_folder(u"C:\\\u00ff", u"C:\\\u0178"));
-    EXPECT_FALSE(same_folder(u"C:\\\u00f7", u"C:\\\u00d7"));
-    // A quote at one end only is part of the name.
-    EXPECT_FALSE(same_folder(u"\"C:\\Tools", u"C:\\Tools"));
-    EXPECT_FALSE(same_folder(u"C:\\Tools\"", u"C:\\Tools"));
-    EXPECT_FALSE(same_folder(u"", u""));
-    EXPECT_FALSE(same_folder(u"%ProgramFiles%\\wordfilter", PATH_CASE_FOLDER));
+// Two Path entries and whether Windows takes them for the same folder.
+struct FolderPair {
+    std::u16string a;
+    std::u16string b;
+    bool same;
+};
+
+std::ostream& operator<<(std::ostream& out, const FolderPair& p) {
+    return out << narrow(p.a) << " | " << narrow(p.b) << (p.same ? " same" : " different");
+}
+
+class SameFolder : public ::testing::TestWithParam<FolderPair> {};
+
+TEST_P(SameFolder, AsWindowsComparesFolders) {
+    const FolderPair& p = GetParam();
+    EXPECT_EQ(same_folder(p.a, p.b), p.same);
+    EXPECT_EQ(same_folder(p.b, p.a), p.same);
+}
+
+const std::vector<FolderPair> FOLDER_PAIRS = {
+    FolderPair{u"C:\\Tools", u"c:\\TOOLS\\", true},
+    FolderPair{u"C:\\Tools\\\\", u"\"C:\\Tools\"", true},
+    FolderPair{u"C:\\Tools", u"C:\\Tool", false},
+    FolderPair{u"C:\\Tools", u"C:\\Toolz", false},
+    FolderPair{u"D:\\Tools", u"C:\\Tools", false},
+    // The ends of the letters that fold: a, z; à to þ but ÷; ÿ to Ÿ,
+    // outside Latin-1. The characters beside them stay as they are.
+    FolderPair{u"C:\\az", u"C:\\AZ", true},
+    FolderPair{u"C:\\`{", u"C:\\@[", false},
+    FolderPair{u"C:\\\u00e0\u00fe", u"C:\\\u00c0\u00de", true},
+    FolderPair{u"C:\\\u00df", u"C:\\\u00bf", false},
+    FolderPair{u"C:\\\u00f7", u"C:\\\u00d7", false},
+    FolderPair{u"C:\\\u00ff", u"C:\\\u0178", true},
+    FolderPair{u"C:\\\u00ff", u"C:\\\u00df", false},
+    // A quote at one end only is part of the name; "" names nothing.
+    FolderPair{u"\"C:\\Tools", u"C:\\Tools", false},
+    FolderPair{u"C:\\Tools\"", u"C:\\Tools", false},
+    FolderPair{u"\"\"", u"\"\"", false},
+    // A drive's root keeps its backslash; a lone one is the root of
+    // the current drive, and more of them are one.
+    FolderPair{u"C:\\", u"c:\\", true},
+    FolderPair{u"C:\\", u"C:", false},
+    FolderPair{u"\\", u"\\", true},
+    FolderPair{u"\\\\", u"\\", true},
+    FolderPair{u"\\", u"C:\\", false},
+    FolderPair{u"", u"", false},
+    FolderPair{u"%ProgramFiles%\\wordfilter", std::u16string(PATH_CASE_FOLDER), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, SameFolder, ::testing::ValuesIn(FOLDER_PAIRS));
+
+// Path with appended after it fits up to the limit Windows sets, and not
+// one character more.
+TEST(FitsInPath, UpToTheLimitOfWindows) {
+    const std::u16string appended = u";" + std::u16string(PATH_CASE_FOLDER);
+    const std::u16string at_limit(PATH_MAX_CHARACTERS - appended.size(), u'x');
+    EXPECT_TRUE(fits_in_path(at_limit, appended));
+    EXPECT_FALSE(fits_in_path(at_limit + u"x", appended));
+    EXPECT_TRUE(fits_in_path(u"", std::u16string(32767, u'x')));
+    EXPECT_FALSE(fits_in_path(u"", std::u16string(32768, u'x')));
 }
 
 }  // namespace
