@@ -1,6 +1,6 @@
 #include "installer/path_entry.h"
 
-#include <optional>
+#include <algorithm>
 
 namespace wordfilter {
 namespace {
@@ -32,26 +32,24 @@ std::u16string_view folder_name(std::u16string_view entry) {
     return entry;
 }
 
-// Entry is where one entry of a Path stands: [begin, end).
-struct Entry {
-    std::size_t begin;
-    std::size_t end;
-};
+// entry_end is where the entry of path that begins at begin ends: at the
+// next ';', or at the end of path.
+std::size_t entry_end(std::u16string_view path, std::size_t begin) {
+    return std::min(path.find(u';', begin), path.size());
+}
 
-// find_entry is the first entry of path that is folder, if there is one.
-std::optional<Entry> find_entry(std::u16string_view path, std::u16string_view folder) {
+// find_entry is where the first entry of path that is folder begins, or
+// npos if no entry is.
+std::size_t find_entry(std::u16string_view path, std::u16string_view folder) {
     std::size_t begin = 0;
     while (begin <= path.size()) {
-        std::size_t end = path.find(u';', begin);
-        if (end == std::u16string_view::npos) {
-            end = path.size();
-        }
+        std::size_t end = entry_end(path, begin);
         if (same_folder(path.substr(begin, end - begin), folder)) {
-            return Entry{begin, end};
+            return begin;
         }
         begin = end + 1;
     }
-    return std::nullopt;
+    return std::u16string_view::npos;
 }
 
 }  // namespace
@@ -75,7 +73,7 @@ bool fits_in_path(std::u16string_view path, std::u16string_view appended) {
 }
 
 std::u16string entry_to_append(std::u16string_view path, std::u16string_view folder) {
-    if (find_entry(path, folder)) {
+    if (find_entry(path, folder) != std::u16string_view::npos) {
         return {};
     }
     std::u16string appended;
@@ -94,20 +92,21 @@ std::u16string without_entry(std::u16string_view path, std::u16string_view folde
     }
     // The suffix, if it stands alone: after a ';' or at the start.
     if (path.size() >= appended.size() && path.substr(path.size() - appended.size()) == appended) {
-        std::size_t begin = path.size() - appended.size();
-        if (appended.front() == u';' || begin == 0 || path[begin - 1] == u';') {
-            result.erase(begin);
+        std::size_t start = path.size() - appended.size();
+        if (appended.front() == u';' || start == 0 || path[start - 1] == u';') {
+            result.erase(start);
             return result;
         }
     }
-    std::optional<Entry> entry = find_entry(path, folder);
-    if (!entry) {
+    std::size_t begin = find_entry(path, folder);
+    if (begin == std::u16string_view::npos) {
         return result;
     }
-    if (entry->end < path.size()) {
-        result.erase(entry->begin, entry->end + 1 - entry->begin);
-    } else if (entry->begin > 0) {
-        result.erase(entry->begin - 1, entry->end - entry->begin + 1);
+    std::size_t end = entry_end(path, begin);
+    if (end < path.size()) {
+        result.erase(begin, end + 1 - begin);
+    } else if (begin > 0) {
+        result.erase(begin - 1, end - begin + 1);
     } else {
         result.clear();
     }
