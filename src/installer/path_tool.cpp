@@ -137,27 +137,39 @@ void put_back(HKEY environment, const Text& path) {
     }
 }
 
-int add(HKEY root, const wchar_t* environment_name, const std::u16string& folder,
-        const wchar_t* record_name) {
-    Key environment;
-    LONG status =
-        RegCreateKeyExW(root, environment_name, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                        nullptr, &environment.handle, nullptr);
+// open_path opens the environment's key environment_name under root
+// (made if missing, when make is true) and reads its Path whole; false,
+// having said what failed, if it cannot.
+bool open_path(HKEY root, const wchar_t* environment_name, bool make, Key& environment,
+               Text& path) {
+    const REGSAM access = KEY_QUERY_VALUE | KEY_SET_VALUE;
+    LONG status = make ? RegCreateKeyExW(root, environment_name, 0, nullptr, 0, access, nullptr,
+                                         &environment.handle, nullptr)
+                       : RegOpenKeyExW(root, environment_name, 0, access, &environment.handle);
     if (status != ERROR_SUCCESS) {
         report("the environment's key cannot be opened", status);
-        return UNREADABLE;
+        return false;
     }
-    Key record;
-    status = RegOpenKeyExW(root, record_name, 0, KEY_SET_VALUE, &record.handle);
-    if (status != ERROR_SUCCESS) {
-        report("the registration's key cannot be opened", status);
-        return UNWRITABLE;
-    }
-    Text path;
     status = read_text(environment.handle, L"Path", path);
     if (status != ERROR_SUCCESS) {
         report("Path cannot be read whole", status);
+        return false;
+    }
+    return true;
+}
+
+int add(HKEY root, const wchar_t* environment_name, const std::u16string& folder,
+        const wchar_t* record_name) {
+    Key environment;
+    Text path;
+    if (!open_path(root, environment_name, true, environment, path)) {
         return UNREADABLE;
+    }
+    Key record;
+    LONG status = RegOpenKeyExW(root, record_name, 0, KEY_SET_VALUE, &record.handle);
+    if (status != ERROR_SUCCESS) {
+        report("the registration's key cannot be opened", status);
+        return UNWRITABLE;
     }
     std::u16string appended = wordfilter::entry_to_append(path.text, folder);
     if (appended.empty()) {
@@ -226,16 +238,8 @@ int remove(HKEY root, const wchar_t* environment_name, const std::u16string& fol
     }
 
     Key environment;
-    status = RegOpenKeyExW(root, environment_name, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                           &environment.handle);
-    if (status != ERROR_SUCCESS) {
-        report("the environment's key cannot be opened", status);
-        return UNREADABLE;
-    }
     Text path;
-    status = read_text(environment.handle, L"Path", path);
-    if (status != ERROR_SUCCESS) {
-        report("Path cannot be read whole", status);
+    if (!open_path(root, environment_name, false, environment, path)) {
         return UNREADABLE;
     }
     if (!path.exists) {
