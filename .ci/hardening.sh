@@ -110,9 +110,14 @@ own_objects() {
 }
 
 # check_objects NAME BUILD TARGET MACHINE: every object of TARGET's own
-# code in BUILD carries MACHINE's control-flow note.
+# code in BUILD carries MACHINE's control-flow note. An empty MACHINE (a
+# readelf that failed) is a finding.
 check_objects() {
   local name=$1 note objects object notes count=0 lacking=0
+  [ -n "$4" ] || {
+    finding "$name" "the processor of its program could not be read"
+    return 0
+  }
   note=$(feature_note "$4")
   if [ -z "$note" ]; then
     echo "$name: no control-flow note on $4"
@@ -160,31 +165,32 @@ own_calls() {
   awk '{ print $1 }' "$work/calls" | "$filt" -p | paste -d ' ' - <(awk '{ print $2 }' "$work/calls")
 }
 
+# expect_calls NAME BUILD TARGET PROGRAM CALLEE SHOWN LACKING: some
+# function of TARGET's own code in PROGRAM calls CALLEE (own_calls); says
+# which, after SHOWN, or finds that none LACKING.
+expect_calls() {
+  local calls
+  calls=$(own_calls "$2" "$3" "$4" "$5") || {
+    finding "$1" "the code of ${4#"$2"/} could not be read"
+    return 0
+  }
+  if [ -n "$calls" ]; then
+    echo "$1: $6: $(paste -sd ',' <<<"$calls" | sed 's/,/, /g')"
+  else
+    finding "$1" "no function of its own code $7"
+  fi
+}
+
 # check_own_code NAME BUILD TARGET PROGRAM FORTIFIED: in PROGRAM,
 # TARGET's unstripped build in BUILD, functions of its own code call the
 # stack protector's __stack_chk_fail, and with FORTIFIED (yes or no)
 # fortified calls.
 check_own_code() {
-  local name=$1 calls
-  calls=$(own_calls "$2" "$3" "$4" '_*__stack_chk_fail') || {
-    finding "$name" "the code of ${4#"$2"/} could not be read"
-    return 0
-  }
-  if [ -n "$calls" ]; then
-    echo "$name: __stack_chk_fail called by: $(cut -d ' ' -f 1 <<<"$calls" | paste -sd ' ')"
-  else
-    finding "$name" "no function of its own code calls __stack_chk_fail: no stack protector"
-  fi
+  expect_calls "$1" "$2" "$3" "$4" '_*__stack_chk_fail' "stack protector" \
+    "calls __stack_chk_fail: no stack protector"
   [ "$5" = yes ] || return 0
-  calls=$(own_calls "$2" "$3" "$4" '_*__[a-z0-9_]+_chk|_*__open(64)?_2') || {
-    finding "$name" "the code of ${4#"$2"/} could not be read"
-    return 0
-  }
-  if [ -n "$calls" ]; then
-    echo "$name: fortified calls: $(paste -sd ',' <<<"$calls" | sed 's/,/, /g')"
-  else
-    finding "$name" "no function of its own code makes a fortified call: no _FORTIFY_SOURCE"
-  fi
+  expect_calls "$1" "$2" "$3" "$4" '_*__[a-z0-9_]+_chk|_*__open(64)?_2' "fortified calls" \
+    "makes a fortified call: no _FORTIFY_SOURCE"
 }
 
 # shipped_build NAME BUILD SHIPPED FILE: BUILD's program, installed (the
