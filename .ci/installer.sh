@@ -297,7 +297,7 @@ installer_first_case() {
   mkdir "$job"
   cp "$installer_zip/examples/Input.txt" "$job/"
   before=$(installer_path "$installer_system_key")
-  ! installer_run_job "$job" || fail "$installer_case_name: cmd finds wordfilter before the install"
+  installer_not_found "$job" "before the install"
   installer_run 0
   path=$(installer_path "$installer_system_key")
   [ "$path" = "$before;$installer_default" ] ||
@@ -322,7 +322,7 @@ sys.stdout.buffer.write(b"2\r\nabc\r\nac\r\n" + MESSAGE)' | cmp - "$job/stdout" 
   [ ! -e "$folder" ] || fail "$installer_case_name: $installer_default is left"
   installer_gone all "$installer_default"
   installer_expect "$installer_system_key" "$before"
-  ! installer_run_job "$job" || fail "$installer_case_name: cmd still finds wordfilter after the uninstall"
+  installer_not_found "$job" "after the uninstall"
   installer_end_case
 }
 
@@ -331,6 +331,18 @@ sys.stdout.buffer.write(b"2\r\nabc\r\nac\r\n" + MESSAGE)' | cmp - "$job/stdout" 
 # FOLDER/stdout and returns its status.
 installer_run_job() {
   (cd "$1" && timeout 120 "$wine" cmd /c wordfilter </dev/null >stdout 2>stderr)
+}
+
+# installer_not_found FOLDER WHEN: a new cmd in FOLDER finds no wordfilter
+# WHEN: it ends with 9009, cmd's "not recognized" (49 as Wine gives it,
+# modulo 256). Any other status, a Wine that cannot start cmd among them,
+# fails the case.
+installer_not_found() {
+  local status=0
+  installer_run_job "$1" || status=$?
+  [ "$status" -eq 49 ] ||
+    fail "$installer_case_name: cmd /c wordfilter $2 ended with status $status, not 9009" \
+      "(49), cmd's \"not recognized\": $(cat "$1/stderr")"
 }
 
 # installer_in_use_case: a window open in the folder during the

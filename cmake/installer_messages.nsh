@@ -14,8 +14,8 @@ LangString needs_administrator ${LANG_KOREAN} "모든 사용자용으로 설치�
 LangString removing_earlier ${LANG_ENGLISH} "Removing the wordfilter installed in $earlier"
 LangString removing_earlier ${LANG_KOREAN} "이미 설치된 wordfilter를 제거하는 중: $earlier"
 
-LangString earlier_left ${LANG_ENGLISH} "The wordfilter installed in $earlier could not be removed (its uninstaller ended with status $0). Nothing was installed."
-LangString earlier_left ${LANG_KOREAN} "$earlier 폴더에 설치된 wordfilter를 제거하지 못했습니다(제거 프로그램 종료 코드: $0). 아무것도 설치하지 않았습니다."
+LangString earlier_left ${LANG_ENGLISH} "The wordfilter installed in $earlier could not be removed (status $0). Nothing was installed."
+LangString earlier_left ${LANG_KOREAN} "$earlier 폴더에 설치된 wordfilter를 제거하지 못했습니다(종료 코드: $0). 아무것도 설치하지 않았습니다."
 
 LangString not_registered ${LANG_ENGLISH} "The installation could not be registered: its uninstaller would not be found. Run the installer again."
 LangString not_registered ${LANG_KOREAN} "설치 정보를 레지스트리에 기록하지 못해 제거 프로그램을 찾을 수 없게 됩니다. 설치 프로그램을 다시 실행하세요."
